@@ -21,6 +21,7 @@
 
 #include "arena.h"
 #include "debug.h"
+#include "demo.h"
 #include "dirs.h"
 #include "etc.h"
 #include "game.h"
@@ -206,7 +207,11 @@ bool do_title_screen(SDL_Surface* screen)
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
     text::draw("Or escape to quit", screen, x + 300, y + 315, white);
-    return wait_for_key() == SDLK_ESCAPE;
+    SDLKey key;
+    // Left idle, the title plays the demos and then shows itself again.
+    if (!demo::wait_title_key(screen, key))
+        return do_title_screen(screen);
+    return key == SDLK_ESCAPE;
 }
 
 void show_description(SDL_Surface* screen, const std::string& description)
@@ -230,7 +235,11 @@ void show_description(SDL_Surface* screen, const std::string& description)
         ++i;
     }
     text::draw("Press any key", screen, 20, 420, white);
-    wait_for_key();
+    // D plays the level's demo, if it has one, and shows the description again.
+    if (wait_for_key() == SDLK_d && demo::play_for(screen, description)) {
+        show_description(screen, description);
+        return;
+    }
     // Keys pressed or released meanwhile must not act in play.
     if (game::the_game)
         game::the_game->m_key_flags = {false, false, false, false, false};
