@@ -22,7 +22,6 @@ namespace progress {
 
 const std::string progress_file = dirs::save_dir + "/progress";
 const std::string records_file = dirs::save_dir + "/records";
-const char* const help_line = "--level N: start at level N, if a game here has reached it\n";
 
 namespace {
 const char* const level_option = "--level";
@@ -119,9 +118,11 @@ std::string reached_text(int reached)
     return reached > 1 ? "the levels reached are 1 to " + int2str(reached) : "the level reached is 1";
 }
 
-// Notes level as started.
+// Notes level as started; the first needs no file.
 void note_started(int level)
 {
+    if (level <= 1)
+        return;
     change_file<int>(progress_file, parse_progress, [&](std::optional<int> known) -> std::optional<std::string> {
         if (known && *known >= level)
             return std::nullopt;
@@ -182,7 +183,12 @@ void take_args(int argc, char** argv)
     }
 }
 
-bool game_asked() { return asked; }
+bool game_asked()
+{
+    const bool was = asked;
+    asked = false;
+    return was;
+}
 
 void draw_continue_line(SDL_Surface* screen, int x, int y)
 {

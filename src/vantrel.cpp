@@ -28,6 +28,7 @@
 #include "levels.h"
 #include "loadimag.h"
 #include "movers.h"
+#include "progress.h"
 #include "shop.h"
 #include "sound.h"
 #include "text.h"
@@ -56,7 +57,8 @@ const char* const help_text =
     "-r(number)x(number) Run in specified resolution.  \n"
     "    e.g. -r800x600.  Default is -r640x480.\n"
     "--show-dirs: show directories where vantrel looks for stuff\n"
-    "--help: show this text which you are reading right now\n";
+    "--help: show this text which you are reading right now\n"
+    "--level N: start at level N, when a game here has reached it\n";
 
 bool has_arg(int argc, char** argv, const std::string& wanted)
 {
@@ -191,6 +193,7 @@ bool process_args(int argc, char** argv)
         flags::fullscreen = true;
     for (int i = 0; i < argc; ++i)
         try_resolution(argv[i]);
+    progress::take_args(argc, argv);
     return false;
 }
 
@@ -207,10 +210,12 @@ bool do_title_screen(SDL_Surface* screen)
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
     text::draw("Or escape to quit", screen, x + 300, y + 315, white);
+    progress::draw_continue_line(screen, x + 300, y + 330);
     SDLKey key;
     // Left idle, the title plays the demos and then shows itself again.
     if (!demo::wait_title_key(screen, key))
         return do_title_screen(screen);
+    progress::title_key(key);
     return key == SDLK_ESCAPE;
 }
 
@@ -234,6 +239,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
         start = nl + 1;
         ++i;
     }
+    progress::draw_records(screen, description, left, top + gap * (i + 1));
     text::draw("Press any key", screen, 20, 420, white);
     // D plays the level's demo, if it has one, and shows the description again.
     if (wait_for_key() == SDLK_d && demo::play_for(screen, description)) {
@@ -865,6 +871,7 @@ void play_game(SDL_Surface* screen)
     shown_background shown;
     start_values(g);
     level_loader levels(dirs::level_file);
+    progress::game_run run(levels, the_arena);
 
     // The first frame always draws the bar: no score is ever -1.
     player_status old_player_status = {-1, 0, 0, 0, false, 0.0f, 0.0f, 0.0f};
@@ -877,6 +884,8 @@ void play_game(SDL_Surface* screen)
         bool loaded = false;
         if (!levels.end_of_file())
             loaded = levels.next_level(the_arena, description);
+        if (loaded)
+            run.started(description);
         if (!description.empty())
             show_description(screen, description);
 
@@ -896,6 +905,7 @@ void play_game(SDL_Surface* screen)
             read_keys(screen, g, dont_stop);
 
             step_frame(g);
+            run.frame();
             draw_arena(screen, the_arena, shown, window, view_h);
             if (!(status == old_player_status)) {
                 update_player_status(screen);
@@ -907,7 +917,7 @@ void play_game(SDL_Surface* screen)
 
         if (the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
-            fade_out(screen, view);
+            run.complete(screen, view, g.m_player_status.score);
             g.m_player_status.shield = MAX_SHIELD;
         }
     }
@@ -949,6 +959,9 @@ int SDL_main(int argc, char** argv)
         }
         do_later quit_sound(sound::kill);
         SDL_ShowCursor(SDL_DISABLE);
+        // --level starts a game at once.
+        if (progress::game_asked())
+            play_game(screen);
         while (!do_title_screen(screen))
             play_game(screen);
     } catch (...) {

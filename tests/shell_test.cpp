@@ -26,6 +26,7 @@ const char* const help_text =
     "    e.g. -r800x600.  Default is -r640x480.\n"
     "--show-dirs: show directories where vantrel looks for stuff\n"
     "--help: show this text which you are reading right now\n"
+    "--level N: start at level N, when a game here has reached it\n"
     "\n";
 
 const char* const dirs_text =
