@@ -31,8 +31,6 @@ namespace {
 const int slack = 25;
 // Milliseconds between two empty polls of the idle title.
 const Uint32 idle_pause = 10;
-// The demo of the title's round that plays next.
-size_t next_in_round = 0;
 
 std::string read_text(const std::filesystem::path& p)
 {
@@ -96,15 +94,15 @@ bool show_run(SDL_Surface* screen, const std::vector<recorded_run::run_file>& ru
     return true;
 }
 
-// The demos one after another from where the last round stopped, until a
+// The demos one after another from the first, round and round, until a
 // key; false when none could be played.
 bool play_round(SDL_Surface* screen)
 {
     const std::vector<recorded_run::run_file> runs = recordings();
     size_t failed = 0;
-    while (!runs.empty() && failed < runs.size()) {
+    for (size_t next = 0; !runs.empty() && failed < runs.size(); ++next) {
         bool key = false;
-        if (!show_run(screen, runs, next_in_round++ % runs.size(), key)) {
+        if (!show_run(screen, runs, next % runs.size(), key)) {
             ++failed;
             continue;
         }
@@ -222,8 +220,15 @@ bool play_for(SDL_Surface* screen, const std::string& description)
     const std::vector<recorded_run::run_file> runs = recordings();
     for (size_t i = 0; i < runs.size(); ++i) {
         bool key = false;
-        if (runs[i].title == title && show_run(screen, runs, i, key))
-            return true;
+        if (runs[i].title != title || !show_run(screen, runs, i, key))
+            continue;
+        // The screen as the description found it: black, with the
+        // player's own status bar.
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        if (game::the_game)
+            update_player_status(screen);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+        return true;
     }
     return false;
 }

@@ -86,6 +86,8 @@ protected:
 };
 
 void push_escape() { push_key_down(SDLK_ESCAPE); }
+void push_d() { push_key_down(SDLK_d); }
+void push_return() { push_key_down(SDLK_RETURN, '\r'); }
 }
 
 TEST_F(demo_test, every_shipped_demo_plays_its_level_to_its_end_on_a_game_of_its_own)
@@ -202,11 +204,18 @@ TEST_F(demo_test, a_level_without_its_recording_has_no_demo)
     }
 }
 
-TEST_F(demo_test, the_idle_title_plays_the_demos_and_a_key_brings_the_title_back)
+TEST_F(demo_test, the_idle_title_plays_the_demos_in_turn_and_a_key_brings_the_title_back)
 {
+    const std::vector<recorded_run::run_file> runs = demo::recordings();
+    ASSERT_GE(runs.size(), 2u);
+    // The first demo plays to its end, then the second begins: its first
+    // frame starts from the second recording's score.
+    const int second = runs[0].complete + 1;
+    int score_in_second = -1;
     demo::title_idle_ms = 0;
     m_clock.after_frame = [&](int frame) {
-        if (frame == 5) {
+        if (frame == second) {
+            score_in_second = game::the_game->m_player_status.score;
             // The first key ends the demo and is not taken by the title;
             // the title then waits for its own.
             push_key_down(SDLK_a);
@@ -216,9 +225,35 @@ TEST_F(demo_test, the_idle_title_plays_the_demos_and_a_key_brings_the_title_back
     };
     // A title that took the key as a game's start would give false.
     EXPECT_TRUE(do_title_screen(m_screen));
-    EXPECT_EQ(m_clock.frames, 5);
+    EXPECT_EQ(m_clock.frames, second);
+    EXPECT_EQ(score_in_second, runs[1].start.status.score);
     surface_ptr title(load_image("title.png"));
     const int x = (640 - title->w) / 2, y = (480 - title->h) / 2;
     EXPECT_EQ(text_at(m_screen, x + 300, y + 300), "Press (almost) any key to start");
     EXPECT_NE(text_at(m_screen, 304, 10, 4), "DEMO") << "the demo is gone";
+}
+
+TEST_F(demo_test, d_on_a_description_plays_its_demo_then_shows_the_description_again)
+{
+    const std::string description = description_of(1);
+    const std::string first_line = description.substr(0, description.find('\n'));
+    game::the_game = m_game.get();
+    status().score = 4321;
+    m_clock.after_frame = [&](int frame) {
+        if (frame == 3) {
+            push_key_down(SDLK_a);
+            // For the description shown again, which first drops the keys waiting.
+            after_ms(300, push_return);
+        }
+    };
+    // After the description has dropped the keys waiting.
+    after_ms(100, push_d);
+    key_feeder rescue(5000, {SDLK_RETURN});
+    show_description(m_screen, description);
+    EXPECT_FALSE(rescue.fed());
+    EXPECT_EQ(m_clock.frames, 3) << "the demo played until the key";
+    EXPECT_EQ(text_at(m_screen, 20, 20, first_line.size()), first_line);
+    EXPECT_EQ(text_at(m_screen, 304, 10, 4), "") << "the demo's picture is gone";
+    EXPECT_EQ(text_at(m_screen, 20, 480 - 12, 11), "Score: 4321") << "the player's own status bar";
+    EXPECT_EQ(status().score, 4321);
 }

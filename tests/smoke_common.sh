@@ -24,14 +24,15 @@ smoke_setup() {
 }
 
 # Prints the start of an inner script: the game started with its output in
-# LOG from the folder DIR, and its window found and focused (as $win, the
-# game's process as $pid). SIGINT reaches it as from a terminal, though a
-# script's background job would have it ignored.
+# LOG from the folder DIR (with the further options OPTIONS, if given), and
+# its window found and focused (as $win, the game's process as $pid). SIGINT
+# reaches it as from a terminal, though a script's background job would have
+# it ignored.
 smoke_start() {
     cat <<INNER
 set -u
 cd "$1" || exit 90
-env --default-signal=INT ./vantrel --window > "$2" 2>&1 &
+env --default-signal=INT ./vantrel --window ${3:-} > "$2" 2>&1 &
 pid=\$!
 # A window that goes away while xdotool looks at it ends the search with
 # an X error: search again.
