@@ -26,24 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The demo frames under a fake clock: each pause ends a frame and runs the
-// script's hook.
-struct demo_clock {
-    Uint32 now = 1000;
-    int frames = 0;
-    std::function<void(int frame)> after_frame;
-};
-demo_clock* the_clock = nullptr;
-
-Uint32 clock_ticks() { return the_clock->now; }
-void clock_delay(Uint32 ms)
-{
-    the_clock->now += ms;
-    ++the_clock->frames;
-    if (the_clock->after_frame)
-        the_clock->after_frame(the_clock->frames);
-}
-
 std::string shipped_demos() { return std::string(VANTREL_GAME_IMAGES) + "/../levels/demos"; }
 
 class demo_test : public arena_test {
@@ -58,13 +40,11 @@ protected:
         text::exit();
         m_screen = SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE);
         ASSERT_NE(m_screen, nullptr) << SDL_GetError();
-        the_clock = &m_clock;
-        m_pacing.emplace(clock_ticks, clock_delay);
+        m_pacing.emplace(m_script);
     }
     void TearDown() override
     {
         m_pacing.reset();
-        the_clock = nullptr;
         text::exit();
         demo::title_idle_ms = 30000;
         arena_test::TearDown();
@@ -81,8 +61,8 @@ protected:
     }
 
     SDL_Surface* m_screen = nullptr;
-    demo_clock m_clock;
-    std::optional<fake_pacing> m_pacing;
+    frame_script m_script;
+    std::optional<scripted_pacing> m_pacing;
 };
 
 void push_escape() { push_key_down(SDLK_ESCAPE); }
@@ -133,7 +113,7 @@ TEST_F(demo_test, a_key_ends_a_demo_at_once_and_leaves_the_player_as_before)
     const int movers = m_arena->num_movers();
     game::the_game = m_game.get();
     std::string shown;
-    m_clock.after_frame = [&](int frame) {
+    m_script.after_frame = [&](int frame) {
         if (frame == 10) {
             shown = text_at(m_screen, 304, 10, 4);
             push_key_down(SDLK_a);
@@ -141,7 +121,7 @@ TEST_F(demo_test, a_key_ends_a_demo_at_once_and_leaves_the_player_as_before)
         }
     };
     EXPECT_TRUE(demo::play_for(m_screen, description));
-    EXPECT_EQ(m_clock.frames, 10) << "no frame after the key";
+    EXPECT_EQ(m_script.frames, 10) << "no frame after the key";
     EXPECT_EQ(shown, "DEMO");
     EXPECT_EQ(game::the_game, m_game.get());
     EXPECT_TRUE(recorded_run::ship_state::of(*m_game) == before);
@@ -156,12 +136,7 @@ TEST_F(demo_test, a_level_without_its_recording_has_no_demo)
 {
     const std::string first = description_of(1);
     const std::string recording = read_file(std::string(demo::folder) + "/level01.txt");
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string t = recording;
-        size_t at = t.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return at == std::string::npos ? t : t.replace(at, from.size(), to);
-    };
+    auto replaced = [&](const std::string& from, const std::string& to) { return ::replaced(recording, from, to); };
     const struct {
         const char* name;
         std::string description;
@@ -195,11 +170,11 @@ TEST_F(demo_test, a_level_without_its_recording_has_no_demo)
         fs::remove_all(path(demo::folder));
         fs::copy(shipped_demos(), path(demo::folder), fs::copy_options::recursive);
         c.change();
-        m_clock.frames = 0;
+        m_script.frames = 0;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(demo::play_for(m_screen, c.description));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(m_clock.frames, 0);
+        EXPECT_EQ(m_script.frames, 0);
         EXPECT_EQ(game::the_game, m_game.get());
     }
 }
@@ -213,7 +188,7 @@ TEST_F(demo_test, the_idle_title_plays_the_demos_in_turn_and_a_key_brings_the_ti
     const int second = runs[0].complete + 1;
     int score_in_second = -1;
     demo::title_idle_ms = 0;
-    m_clock.after_frame = [&](int frame) {
+    m_script.after_frame = [&](int frame) {
         if (frame == second) {
             score_in_second = game::the_game->m_player_status.score;
             // The first key ends the demo and is not taken by the title;
@@ -225,7 +200,7 @@ TEST_F(demo_test, the_idle_title_plays_the_demos_in_turn_and_a_key_brings_the_ti
     };
     // A title that took the key as a game's start would give false.
     EXPECT_TRUE(do_title_screen(m_screen));
-    EXPECT_EQ(m_clock.frames, second);
+    EXPECT_EQ(m_script.frames, second);
     EXPECT_EQ(score_in_second, runs[1].start.status.score);
     surface_ptr title(load_image("title.png"));
     const int x = (640 - title->w) / 2, y = (480 - title->h) / 2;
@@ -239,7 +214,7 @@ TEST_F(demo_test, d_on_a_description_plays_its_demo_then_shows_the_description_a
     const std::string first_line = description.substr(0, description.find('\n'));
     game::the_game = m_game.get();
     status().score = 4321;
-    m_clock.after_frame = [&](int frame) {
+    m_script.after_frame = [&](int frame) {
         if (frame == 3) {
             push_key_down(SDLK_a);
             // For the description shown again, which first drops the keys waiting.
@@ -251,7 +226,7 @@ TEST_F(demo_test, d_on_a_description_plays_its_demo_then_shows_the_description_a
     key_feeder rescue(5000, {SDLK_RETURN});
     show_description(m_screen, description);
     EXPECT_FALSE(rescue.fed());
-    EXPECT_EQ(m_clock.frames, 3) << "the demo played until the key";
+    EXPECT_EQ(m_script.frames, 3) << "the demo played until the key";
     EXPECT_EQ(text_at(m_screen, 20, 20, first_line.size()), first_line);
     EXPECT_EQ(text_at(m_screen, 304, 10, 4), "") << "the demo's picture is gone";
     EXPECT_EQ(text_at(m_screen, 20, 480 - 12, 11), "Score: 4321") << "the player's own status bar";

@@ -401,12 +401,7 @@ TEST_F(replay_checks, a_file_that_is_not_a_run_is_refused_with_its_line)
 {
     const std::string good = recorded_run::write_run(fly());
     ASSERT_FALSE(HasFatalFailure());
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string t = good;
-        size_t at = t.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return at == std::string::npos ? t : t.replace(at, from.size(), to);
-    };
+    auto replaced = [&](const std::string& from, const std::string& to) { return ::replaced(good, from, to); };
     const struct {
         const char* name;
         std::string text;

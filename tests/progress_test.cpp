@@ -29,9 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-frame_script* the_script = nullptr;
-Uint32 script_ticks() { return the_script->now; }
-void script_delay(Uint32 ms) { the_script->end_frame(ms); }
 
 // Level n of the fixture: a room 4 + n tiles wide, so the level in play is
 // told by its width, titled "Room n". Only the first sets the gravity.
@@ -74,13 +71,11 @@ protected:
         m_screen = SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE);
         ASSERT_NE(m_screen, nullptr) << SDL_GetError();
         text::init();
-        the_script = &m_script;
-        m_pacing.emplace(script_ticks, script_delay);
+        m_pacing.emplace(m_script);
     }
     void TearDown() override
     {
         m_pacing.reset();
-        the_script = nullptr;
         text::exit();
         hi_scores::forget_loaded_table();
         game::the_game = nullptr;
@@ -145,7 +140,7 @@ protected:
     float m_gravity = -1;
 
 private:
-    std::optional<fake_pacing> m_pacing;
+    std::optional<scripted_pacing> m_pacing;
 };
 
 int width_of(int level) { return 4 + level; }
