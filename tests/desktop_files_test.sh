@@ -3,7 +3,8 @@
 # validators with no error, warning or note, and agree with each other and
 # with the tree: the entry's command is the installed launcher, its icon is
 # installed at every size, the metainfo launches the entry and provides the
-# launcher. Usage: desktop_files_test.sh BUILD_DIR
+# launcher; and the build, the package, the metainfo and the man page
+# name one version. Usage: desktop_files_test.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
 status=0
@@ -39,4 +40,15 @@ grep -q "<launchable type=\"desktop-id\">vantrel.desktop</launchable>" "$metainf
 grep -q "<binary>vantrel</binary>" "$metainfo" || fail "the metainfo provides no vantrel"
 [ "$(basename "$metainfo")" = "$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo").metainfo.xml" ] ||
     fail "the metainfo file is not named after its id"
+
+# One version everywhere: the build's, the package's, the metainfo's newest
+# release and the man page's.
+src=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^project(vantrel VERSION \([^ ]*\) .*/\1/p' "$src/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+[ "$(sed -n '1s/^vantrel (\(.*\)) .*/\1/p' "$src/debian/changelog")" = "$version" ] ||
+    fail "debian/changelog is not at version $version"
+[ "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)" = "$version" ] ||
+    fail "the metainfo's newest release is not $version"
+grep -q "^\.TH VANTREL 6 [^ ]* \"Vantrel $version\"" "$page" || fail "the man page is not of version $version"
 exit $status
