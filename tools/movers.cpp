@@ -44,9 +44,9 @@ void round_body(canvas& c, point at, float radius, colour dark, colour lit, colo
     draw::draw_shape(c, m, l);
 }
 
-// ---- The ship ------------------------------------------------------------
-
 }
+
+// ---- The ship ------------------------------------------------------------
 
 // Drawn about centre in its own frame, nose towards -y, one unit of the
 // frame being k pixels. The game's picture is k = 1 about (16, 16); its
@@ -136,6 +136,7 @@ void draw_ship(canvas& c, point centre, float k)
 
 namespace {
 
+// The game's ship: k = 1 in its tile.
 canvas ship_picture()
 {
     canvas c(tile_size, tile_size);
