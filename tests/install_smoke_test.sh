@@ -101,13 +101,16 @@ grep -q "Creating default scores" "$top/second.before-escape" 2>/dev/null ||
 shown=$(as_player HOME="$home" "$launcher" --show-dirs 2>&1)
 expected=$(cd "$run_dir" && ./vantrel --show-dirs 2>&1)
 [ "$shown" = "$expected" ] || fail "--show-dirs through the launcher printed: $shown"
-rm "$folder/images"
-ln -s "$top/gone" "$folder/images"
-rm "$folder/sounds"
+# Our images link to a tree removed since; the player's own sounds link,
+# and a levels link of theirs to a folder that is not there now.
+rm -r "$folder/images" "$folder/sounds" "$folder/levels"
+ln -s "$top/old-prefix/share/games/vantrel/images" "$folder/images"
 ln -s "$data/images" "$folder/sounds"
+ln -s "$top/unplugged/levels" "$folder/levels"
 as_player HOME="$home" "$launcher" --show-dirs >/dev/null 2>&1 || fail "--show-dirs failed"
 [ "$(readlink -f "$folder/images")" = "$(readlink -f "$data/images")" ] || fail "the broken images link stayed"
-[ "$(readlink -f "$folder/sounds")" = "$(readlink -f "$data/images")" ] || fail "the player's own sounds link was replaced"
+[ "$(readlink "$folder/sounds")" = "$data/images" ] || fail "the player's own sounds link was replaced"
+[ "$(readlink "$folder/levels")" = "$top/unplugged/levels" ] || fail "the player's own levels link was replaced"
 
 # An absolute XDG_DATA_HOME holds the folder; a relative one does not count.
 xdg=$top/xdg
