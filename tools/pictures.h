@@ -59,6 +59,9 @@ void make_gates(const sink& out);
 
 // The player's ship, nose up, centred in its tile_size square.
 void make_ship(const sink& out);
+// The same ship drawn nose up about centre at k times its size in the game
+// (the menu icons draw it larger).
+void draw_ship(draw::canvas& c, draw::point centre, float k);
 // The weapons' shots.
 void make_shots(const sink& out);
 // What the ship carries and collects: the ball, the coin, the recking ball.
