@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../bench/handling.h"
 #include "arena_fixture.h"
 #include "debug.h"
 #include "levels.h"
@@ -675,6 +676,29 @@ TEST_F(shipped_levels, the_coins_buy_a_better_gun_by_the_middle_and_a_strong_fit
     EXPECT_GT(first_shop, 0) << "no shop";
     EXPECT_LE(first_shop, static_cast<int>(middle)) << "the first shop";
     EXPECT_GT(shops.back(), 0) << "no shop in the last level";
+}
+
+TEST_F(shipped_levels, the_first_level_teaches_in_gentle_air)
+{
+    // Measured in the level's own arena: the ship holds itself and the ball
+    // on at most 40 % of its thrust, and the sideways drift of a 0.4 s
+    // tilted burst halves within 1.5 s (a new game's air takes about 7 s).
+    std::string description;
+    {
+        arena first;
+        ASSERT_TRUE(load_alone(1, first, description));
+        const float share = handling::hover_share(*m_game, first);
+        EXPECT_GT(share, 0) << "a ship and a ball";
+        EXPECT_LE(share, 0.40f);
+        RecordProperty("hover_share_percent", std::to_string(100 * share));
+    }
+    arena first;
+    ASSERT_TRUE(load_alone(1, first, description));
+    const handling::drift d = handling::measure_drift(*m_game, first);
+    EXPECT_GT(d.speed, 10) << "the burst pushes the ship sideways";
+    EXPECT_LE(d.half_life, 1.5f) << "after a burst of " << d.speed << " pixels a second";
+    RecordProperty("drift_half_life_seconds", std::to_string(d.half_life));
+    m_game->m_arena = m_arena.get();
 }
 
 TEST_F(shipped_levels, a_ship_leaving_a_shop_falls_clear_of_it_and_the_shop_stays_shut)
