@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "arena.h"
+#include "etc.h"
 #include "game.h"
 #include "movers.h"
 #include "weapons.h"
@@ -57,7 +58,8 @@ inline drift measure_drift(game& g, arena& a)
     frames(coast, false, false);
     const float end = sideways();
     const float seconds = coast * FRAME_STEP;
-    const float half = start > 0 && end > 0 && end < start ? seconds * std::log(2.0f) / std::log(start / end) : INFINITY;
+    const bool slowed = start > 0 && end > 0 && end < start;
+    const float half = slowed ? seconds * std::log(2.0f) / std::log(start / end) : INFINITY;
     return {start, half};
 }
 

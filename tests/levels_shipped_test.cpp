@@ -569,8 +569,9 @@ TEST_F(shipped_levels, every_level_flies_in_the_physics_it_sets_itself)
         SCOPED_TRACE(level_name(n, description));
         const float gravity = m_arena->gravity(), air = measured_air_resistance(*m_arena);
         if (gravity != gravity_before || std::fabs(air - air_before) > 1e-3) {
-            EXPECT_TRUE(description.find("gravity") != std::string::npos || description.find(" air") != std::string::npos)
-                << "the physics change unannounced:\n" << description;
+            const bool said = description.find("gravity") != std::string::npos ||
+                              description.find(" air") != std::string::npos;
+            EXPECT_TRUE(said) << "the physics change unannounced:\n" << description;
         }
         gravity_before = gravity;
         air_before = air;

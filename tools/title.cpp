@@ -408,7 +408,8 @@ void paint_key(canvas& c, float x, float y, float w, const std::string& label)
     mask cap(W, H);
     draw::fill_rounded_rect(cap, x, y, x + w, y + h, 3);
     draw::look look;
-    look.body = draw::linear({0, y}, {0, y + h}, {{0, palette::steel_light}, {0.6f, palette::steel}, {1, palette::steel_dark}});
+    look.body = draw::linear({0, y}, {0, y + h},
+                             {{0, palette::steel_light}, {0.6f, palette::steel}, {1, palette::steel_dark}});
     look.outline_ink = palette::ink;
     look.outline_width = 1;
     draw::draw_shape(c, cap, look);
