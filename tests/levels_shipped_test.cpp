@@ -252,6 +252,7 @@ protected:
         if (!dir)
             return;
         std::string name = title;
+        name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
         std::replace(name.begin(), name.end(), ' ', '_');
         std::ostringstream file;
         file << dir << "/level" << level << "_" << name << "_" << stage << ".bmp";
