@@ -24,14 +24,14 @@ smoke_setup() {
 }
 
 # Prints the start of an inner script: the game started with its output in
-# LOG from the folder DIR, and its window found and focused (as $win, the
-# game's process as $pid). SIGINT reaches it as from a terminal, though a
+# LOG from the folder DIR (with the further options OPTIONS, if given), and
+# its window found and focused (as $win, the game's process as $pid). SIGINT reaches it as from a terminal, though a
 # script's background job would have it ignored.
 smoke_start() {
     cat <<INNER
 set -u
 cd "$1" || exit 90
-env --default-signal=INT ./vantrel --window > "$2" 2>&1 &
+env --default-signal=INT ./vantrel --window ${3:-} > "$2" 2>&1 &
 pid=\$!
 # A window that goes away while xdotool looks at it ends the search with
 # an X error: search again.
@@ -60,10 +60,11 @@ wait $pid
 INNER
 }
 
-# Runs the inner script INNER under a virtual X server and prints its exit
-# code and the game's output LOG; fails when either shows a fault.
+# Runs the inner script INNER under a virtual X server (of the screen size
+# SIZE, 640x480 unless given) and prints its exit code and the game's output
+# LOG; fails when either shows a fault.
 smoke_run() {
-    xvfb-run -a -s "-screen 0 640x480x24" sh "$1"
+    xvfb-run -a -s "-screen 0 ${3:-640x480}x24" sh "$1"
     rc=$?
     echo "exit code: $rc"
     echo "--- game output ---"
