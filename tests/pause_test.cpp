@@ -1,7 +1,8 @@
 // The pause of play, driven through the real play loop: a fake clock and
 // pause run the frames at once, and a script pushes the events each frame
 // and each poll of the pause reads. While paused nothing of the game moves;
-// after it the frame clock starts afresh.
+// after it the frame clock starts afresh. M in play works the sound.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "input.h"
 #include "movers.h"
 #include "pause.h"
+#include "settings.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -312,4 +314,23 @@ TEST_F(pause_test, the_box_fits_the_screen_and_names_the_controls)
     for (const char* word : {"PAUSED", "P,", "Escape", "Up", "Left", "Right", "Space", "Z", "Pad", "Start",
                              "M:", "F11"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
+}
+
+// M in play switches the sound off and on again; the game plays on.
+TEST_F(pause_test, m_in_play_switches_the_sound)
+{
+    settings::reset();
+    std::vector<bool> muted;
+    m_script.at_delay = [&](int i, Uint32) {
+        if (i >= 1 && i <= 3)
+            muted.push_back(settings::mute);
+        if (i == 1 || i == 2)
+            push_key_down(SDLK_m);
+        if (i == 3)
+            push_key_down(SDLK_ESCAPE);
+    };
+    play();
+    EXPECT_EQ(muted, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(std::count(m_script.delays.begin(), m_script.delays.end(), poll_pause), 0);
+    settings::reset();
 }
