@@ -4,8 +4,10 @@
 # First run, a 1600 x 1200 screen, "--scale 2 --volume 0 --mute": the
 # window is 1280 x 960; P freezes the picture (two screenshots a second
 # apart are the same) and P again lets it move; the ship falls onto a shop
-# tile and a click on the scaled shop's Engine button, the pointer put there
-# before the shop opened, selects it; the game ends with 0 points, which
+# tile; the pointer, put where Engine's button will be before the game
+# started and never moved, clicks: the click must land where the pointer
+# is then (the game may have had to put it where SDL saw it last); a click
+# on the scaled Engine button selects it; the game ends with 0 points, which
 # enter a table of -1s, and a typed 60-character name is saved cut to what
 # fits. SMOKE_KEEP_SHOTS, when set, names a folder that keeps the first
 # run's screenshots. Second run, a 1920 x 1080 screen with a window manager: F11 fills
@@ -46,12 +48,13 @@ status=0
 
 # --------------------------------------------------- scaled window
 {
+    # The window opens centred: at (160, 120); Engine at (712, 180) in it.
+    echo "xdotool mousemove 872 300"
     smoke_start "$work" "$log" "--scale 2 --volume 0 --mute"
     cat <<INNER
 shot() { import -window root "$shots/\$1.png" || true; }
 eval \$(xdotool getwindowgeometry --shell \$win)
-echo "window \$WIDTH x \$HEIGHT" > "$shots/geometry"
-xdotool mousemove --window \$win 712 180      # where Engine will be
+echo "window \$WIDTH x \$HEIGHT at \$X \$Y" > "$shots/geometry"
 xdotool key space                             # the title
 sleep 0.6
 xdotool key p
@@ -63,7 +66,13 @@ xdotool key p
 sleep 0.5
 shot resumed
 sleep 6                                       # the rest of the fall
-xdotool click 1                               # not moved since
+xdotool click 1                               # not moved since the start
+sleep 0.6
+shot first_click
+xdotool getmouselocation --shell > "$shots/pointer"
+xdotool mousemove --window \$win 356 65 click 1   # Systems
+sleep 0.6
+xdotool mousemove --window \$win 712 180 click 1  # Engine
 sleep 0.6
 shot shop
 xdotool key Escape                            # the shop
@@ -80,17 +89,25 @@ smoke_run "$inner" "$log" 1600x1200 || status=1
 
 pixel() { convert "$1" -crop "1x1+$2+$3" -alpha off -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}'; }
 same() { [ "$(convert "$1" -alpha off rgb:- | md5sum)" = "$(convert "$2" -alpha off rgb:- | md5sum)" ]; }
-grep -q "window 1280 x 960" "$shots/geometry" 2>/dev/null || { echo "--scale 2: not a 1280 x 960 window: $(cat "$shots/geometry")"; status=1; }
+grep -q "window 1280 x 960 at 160 120" "$shots/geometry" 2>/dev/null || { echo "--scale 2: not a 1280 x 960 window: $(cat "$shots/geometry")"; status=1; }
 if grep -q "ignored\|does not fit" "$log"; then echo "an option was refused"; status=1; fi
-for s in paused1 paused2 resumed shop; do
+for s in paused1 paused2 resumed first_click shop; do
     [ -f "$shots/$s.png" ] || { echo "screenshot $s is missing"; status=1; }
 done
 if [ "$status" -eq 0 ]; then
     same "$shots/paused1.png" "$shots/paused2.png" || { echo "the picture moved while paused"; status=1; }
     same "$shots/paused2.png" "$shots/resumed.png" && { echo "the picture did not move after P"; status=1; }
     # The window stands at (160, 120); Engine's button lit at (307, 81) of the picture.
-    [ "$(pixel "$shots/shop.png" $((160 + 2 * 307)) $((120 + 2 * 81)))" = "#404080" ] ||
-        { echo "the first click in the scaled shop missed Engine"; status=1; }
+    lit() { [ "$(pixel "$1" $((160 + 2 * 307)) $((120 + 2 * 81)))" = "#404080" ]; }
+    lit "$shots/shop.png" || { echo "the click in the scaled shop missed Engine"; status=1; }
+    # Engine's button spans (306, 80) to (406, 100) of the picture.
+    . "$shots/pointer"
+    px=$(( (X - 160) / 2 )) py=$(( (Y - 120) / 2 ))
+    on_engine=no
+    [ $px -gt 306 ] && [ $px -lt 406 ] && [ $py -gt 80 ] && [ $py -lt 100 ] && on_engine=yes
+    lit "$shots/first_click.png" && hit=yes || hit=no
+    echo "first click: pointer at ($px, $py) of the picture, on Engine: $on_engine, Engine lit: $hit"
+    [ $on_engine = $hit ] || { echo "the first click did not land where the pointer is"; status=1; }
 fi
 saved=$(grep -v "^Nobody" "$work/save/scores" | sed 's/ [-0-9]*$//')
 echo "saved name: $saved"
