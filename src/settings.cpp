@@ -69,7 +69,7 @@ void read(int argc, char** argv)
             joystick = false;
         else if (value_of("--scale", argc, argv, i, value))
             // Capped at what fits once the screen is known.
-            read_number("--scale", value, 1, 1000, scale);
+            read_number("--scale", value, 1, 100, scale);
         else if (value_of("--volume", argc, argv, i, value))
             read_number("--volume", value, 0, 100, volume);
     }

@@ -203,7 +203,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
     const int top = 20;
     const int gap = 15;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (input::poll(event)) {
     }
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     std::string::size_type start = 0;

@@ -11,8 +11,9 @@
 # enter a table of -1s, and a typed 60-character name is saved cut to what
 # fits. SMOKE_KEEP_SHOTS, when set, names a folder that keeps the first
 # run's screenshots. Second run, a 1920 x 1080 screen with a window manager: F11 fills
-# the screen with the picture in its 4:3 shape, a click in the shop hits
-# through the borders, Alt+Enter gives the window back.
+# the screen with the picture in its 4:3 shape; the pointer, moved onto
+# where Engine will be while play hid it, clicks once the shop is open and
+# hits Engine through the borders; Alt+Enter gives the window back.
 # Usage: options_smoke_test.sh RUN_DIR
 set -u
 . "$(dirname "$0")/smoke_common.sh"
@@ -132,9 +133,11 @@ sleep 1.5
 eval \$(xdotool getwindowgeometry --shell \$win)
 echo "full \$WIDTH x \$HEIGHT" > "$shots/geometry"
 xdotool key space
-sleep 7
+sleep 1
 # 4:3 in 1920 x 1080: 1440 x 1080 from x = 240, 2.25 screen pixels a pixel.
-xdotool mousemove 1041 203 click 1            # Engine at (356, 90)
+xdotool mousemove 1041 203                    # Engine at (356, 90), in play
+sleep 6
+xdotool click 1                               # the shop's first click
 sleep 0.6
 shot full_shop
 xdotool key Escape
