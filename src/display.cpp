@@ -35,13 +35,6 @@ void prepare(int width, int height)
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
 }
 
-void settle_pointer()
-{
-    int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
-    SDL_WarpMouse(static_cast<Uint16>(std::max(0, x)), static_cast<Uint16>(std::max(0, y)));
-}
-
 void toggle_fullscreen()
 {
     SDL_Surface* screen = SDL_GetVideoSurface();

@@ -15,12 +15,6 @@ int fitting_scale(int wanted, int width, int height, int desk_w, int desk_h);
 // pixels, unless the user has set those variables.
 void prepare(int width, int height);
 
-// Puts the pointer where SDL last saw it. A pointer that has not moved
-// since the window opened is reported at a stale place; once put there, a
-// click lands where the pointer shows. For a screen that shows the pointer
-// after play hid it (the shop).
-void settle_pointer();
-
 // Switches the screen between window and full screen (the picture keeps
 // its shape, bordered where the screen is wider or taller).
 void toggle_fullscreen();

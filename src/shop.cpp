@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "arena.h"
-#include "display.h"
 #include "etc.h"
 #include "game.h"
 #include "input.h"
@@ -434,7 +433,6 @@ void systems_dpt::handle_sell()
 void shop(SDL_Surface* screen, SDL_Rect* draw_rect)
 {
     SDL_ShowCursor(1);
-    display::settle_pointer();
     cur_department = D_WEAPONS;
     const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
     const Uint32 button = button_col(screen), selected = button_sel_col(screen);

@@ -6,7 +6,7 @@
 # apart are the same) and P again lets it move; the ship falls onto a shop
 # tile; the pointer, put where Engine's button will be before the game
 # started and never moved, clicks: the click must land where the pointer
-# is then (the game may have had to put it where SDL saw it last); a click
+# is then (SDL's layer puts it in the middle of the new window); a click
 # on the scaled Engine button selects it; the game ends with 0 points, which
 # enter a table of -1s, and a typed 60-character name is saved cut to what
 # fits. SMOKE_KEEP_SHOTS, when set, names a folder that keeps the first
