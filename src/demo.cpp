@@ -15,6 +15,7 @@
 #include "dirs.h"
 #include "etc.h"
 #include "game.h"
+#include "input.h"
 #include "levels.h"
 #include "shop.h"
 #include "text.h"
@@ -40,14 +41,14 @@ std::string read_text(const std::filesystem::path& p)
     return text.str();
 }
 
-// Drops the events waiting; true when a key was pressed among them (the
-// events after that key stay for the screen that follows).
+// Drops the events waiting; true when a key or a pad button was pressed
+// among them (the events after it stay for the screen that follows).
 bool key_pressed()
 {
     leave_if_stopped();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN)
+    while (input::poll(event)) {
+        if (input::is_press(event))
             return true;
     }
     return false;
@@ -239,9 +240,10 @@ bool wait_title_key(SDL_Surface* screen, SDLKey& key)
     SDL_Event event;
     for (;;) {
         leave_if_stopped();
-        if (SDL_PollEvent(&event)) {
-            if (event.type == SDL_KEYDOWN) {
-                key = event.key.keysym.sym;
+        if (input::poll(event)) {
+            if (input::is_press(event)) {
+                // A pad button, as input::wait_press gives it.
+                key = event.type == SDL_KEYDOWN ? event.key.keysym.sym : SDLK_UNKNOWN;
                 return true;
             }
             continue;

@@ -70,7 +70,8 @@ private:
 // demo (nothing is shown then).
 bool play_for(SDL_Surface* screen, const std::string& description);
 
-// The title's wait for a key: true with the key pressed. Left idle for
+// The title's wait for a key (or a pad button, SDLK_UNKNOWN): true with the
+// key pressed. Left idle for
 // title_idle_ms, it plays the demos in turn until a key, which is dropped,
 // and gives false: the title is to be shown again.
 bool wait_title_key(SDL_Surface* screen, SDLKey& key);

@@ -22,6 +22,7 @@ namespace progress {
 
 const std::string progress_file = dirs::save_dir + "/progress";
 const std::string records_file = dirs::save_dir + "/records";
+const char* const help_line = "--level N: start at level N, when a game here has reached it\n";
 
 namespace {
 const char* const level_option = "--level";

@@ -23,8 +23,9 @@ int furthest();
 
 // Reads "--level N": the next game starts at level N when it has been
 // reached, else at the furthest, which standard output tells along with
-// the levels that can be chosen.
+// the levels that can be chosen. The line --help gives it.
 void take_args(int argc, char** argv);
+extern const char* const help_line;
 // Whether the command line asked for a game at once; asked once.
 bool game_asked();
 

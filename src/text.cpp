@@ -78,4 +78,6 @@ void draw_on_black(const std::string& str, SDL_Surface* bmp, int x, int y)
 }
 
 int width(const std::string& s) { return w * static_cast<int>(s.size()); }
+
+int height() { return h; }
 }

@@ -21,6 +21,8 @@ void draw_centre(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 
 void draw_on_black(const std::string& str, SDL_Surface* bmp, int x, int y);
 // Pixels that s takes when drawn, with the current glyph width.
 int width(const std::string& s);
+// The glyphs' height in pixels (0 before the font is loaded).
+int height();
 }
 
 #endif

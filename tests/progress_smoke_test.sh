@@ -65,7 +65,7 @@ grep -E "^[0-9]+ 0 Smoke Room$" "$work/save/records" >/dev/null 2>&1 ||
 
 # 2. Two levels and --level 2, which has not been reached yet.
 { room "Smoke Room"; room "Second Room"; } > "$work/levels/levels.txt"
-play "--level 2" <<INNER
+play "./vantrel --window --level 2" <<INNER
 sleep 2
 xdotool key Return         # the first room's description, shown at once
 sleep 1
@@ -86,7 +86,7 @@ grep -x "Level 2 cannot be chosen: the level reached is 1. Starting at level 1."
 [ "$(cat "$work/save/progress" 2>/dev/null)" = 2 ] || { echo "the second level is not kept as reached"; status=1; }
 
 # 3. --level 2 again: the second room at once, flown out.
-play "--level 2" <<INNER
+play "./vantrel --window --level 2" <<INNER
 sleep 2
 xdotool key Return         # the second room's description
 sleep 1
