@@ -66,6 +66,17 @@ void draw_centre(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 
     draw(str, bmp, x - (w * static_cast<int>(str.size())) / 2, y - h / 2, colour);
 }
 
+void draw_on_black(const std::string& str, SDL_Surface* bmp, int x, int y)
+{
+    init();
+    const int left = x - width(str) / 2;
+    SDL_Rect box = {static_cast<Sint16>(left - 6), static_cast<Sint16>(y - 4), static_cast<Uint16>(width(str) + 12),
+                    static_cast<Uint16>(h + 8)};
+    SDL_FillRect(bmp, &box, SDL_MapRGB(bmp->format, 0, 0, 0));
+    SDL_UpdateRect(bmp, box.x, box.y, box.w, box.h);
+    draw(str, bmp, left, y, 0);
+}
+
 int width(const std::string& s) { return w * static_cast<int>(s.size()); }
 
 int height() { return h; }

@@ -16,6 +16,9 @@ void exit();
 // that rectangle. The colour has no effect: glyphs keep their own pixels.
 void draw(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 colour);
 void draw_centre(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 colour);
+// Draws str centred on x, its top at y, on a black box a little larger
+// than the text, so that it reads over any picture.
+void draw_on_black(const std::string& str, SDL_Surface* bmp, int x, int y);
 // Pixels that s takes when drawn, with the current glyph width.
 int width(const std::string& s);
 // The glyphs' height in pixels (0 before the font is loaded).

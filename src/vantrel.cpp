@@ -21,6 +21,7 @@
 
 #include "arena.h"
 #include "debug.h"
+#include "demo.h"
 #include "dirs.h"
 #include "display.h"
 #include "etc.h"
@@ -31,6 +32,7 @@
 #include "movers.h"
 #include "name_field.h"
 #include "pause.h"
+#include "progress.h"
 #include "settings.h"
 #include "shop.h"
 #include "sound.h"
@@ -160,7 +162,7 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl << settings::help_lines << std::flush;
+        std::cout << help_text << std::endl << settings::help_lines << progress::help_line << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -178,6 +180,7 @@ bool process_args(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         try_resolution(argv[i]);
     settings::read(argc, argv);
+    progress::take_args(argc, argv);
     return false;
 }
 
@@ -194,7 +197,13 @@ bool do_title_screen(SDL_Surface* screen)
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
     text::draw("Or escape to quit", screen, x + 300, y + 315, white);
-    return wait_for_key() == SDLK_ESCAPE;
+    progress::draw_continue_line(screen, x + 300, y + 330);
+    SDLKey key;
+    // Left idle, the title plays the demos and then shows itself again.
+    if (!demo::wait_title_key(screen, key))
+        return do_title_screen(screen);
+    progress::title_key(key);
+    return key == SDLK_ESCAPE;
 }
 
 void show_description(SDL_Surface* screen, const std::string& description)
@@ -217,8 +226,13 @@ void show_description(SDL_Surface* screen, const std::string& description)
         start = nl + 1;
         ++i;
     }
+    progress::draw_records(screen, description, left, top + gap * (i + 1));
     text::draw("Press any key", screen, 20, 420, white);
-    wait_for_key();
+    // D plays the level's demo, if it has one, and shows the description again.
+    if (wait_for_key() == SDLK_d && demo::play_for(screen, description)) {
+        show_description(screen, description);
+        return;
+    }
     // Keys pressed or released meanwhile must not act in play.
     if (game::the_game)
         game::the_game->m_key_flags = {false, false, false, false, false};
@@ -830,6 +844,7 @@ void play_game(SDL_Surface* screen)
     shown_background shown;
     start_values(g);
     level_loader levels(dirs::level_file);
+    progress::game_run run(levels, the_arena);
 
     // The first frame always draws the bar: no score is ever -1.
     player_status old_player_status = {-1, 0, 0, 0, false, 0.0f, 0.0f, 0.0f};
@@ -842,6 +857,8 @@ void play_game(SDL_Surface* screen)
         bool loaded = false;
         if (!levels.end_of_file())
             loaded = levels.next_level(the_arena, description);
+        if (loaded)
+            run.started(description);
         if (!description.empty())
             show_description(screen, description);
 
@@ -866,6 +883,7 @@ void play_game(SDL_Surface* screen)
             }
 
             step_frame(g);
+            run.frame();
             draw_arena(screen, the_arena, shown, window, view_h);
             if (!(status == old_player_status)) {
                 update_player_status(screen);
@@ -877,7 +895,7 @@ void play_game(SDL_Surface* screen)
 
         if (the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
-            fade_out(screen, view);
+            run.complete(screen, view, g.m_player_status.score);
             g.m_player_status.shield = MAX_SHIELD;
         }
     }
@@ -924,6 +942,9 @@ int SDL_main(int argc, char** argv)
         do_later quit_sound(sound::kill);
         volume::apply();
         SDL_ShowCursor(SDL_DISABLE);
+        // --level starts a game at once.
+        if (progress::game_asked())
+            play_game(screen);
         while (!do_title_screen(screen))
             play_game(screen);
     } catch (...) {

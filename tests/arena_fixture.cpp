@@ -9,6 +9,7 @@
 #include "etc.h"
 #include "levels.h"
 #include "png_fixture.h"
+#include "recorded_run.h"
 #include "weapons.h"
 
 namespace {
@@ -256,13 +257,7 @@ void sounding_arena_test::TearDown()
 
 std::string shipped_level_file() { return std::string(VANTREL_GAME_IMAGES) + "/../levels/levels.txt"; }
 
-std::string level_title(const std::string& description)
-{
-    std::string title = description.substr(0, description.find('\n'));
-    title.erase(0, title.find_first_not_of(' '));
-    title.erase(title.find_last_not_of(' ') + 1);
-    return title;
-}
+std::string level_title(const std::string& description) { return recorded_run::title_of(description); }
 
 std::string level_name(int number, const std::string& description)
 {

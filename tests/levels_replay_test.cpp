@@ -1,10 +1,11 @@
 // Every shipped level can be finished from the ship a player can afford
-// there: the runs the scripted pilot flew (tests/runs/levelNN.txt, one per
-// level) are replayed frame by frame in one game, from each level's own
-// random seed, by the control flags and shop trades alone.
+// there: the runs the scripted pilot flew (levels/demos/levelNN.txt, one per
+// level, which the game also ships as its demos) are replayed frame by frame
+// in one game, from each level's own random seed, by the control flags and
+// shop trades alone.
 //
 // When a level changes, record the runs again from the build's run folder:
-//   cd build/run && VANTREL_RECORD_RUNS=../../tests/runs ../tests/vantrel_tests --gtest_filter=flown_levels.*
+//   cd build/run && VANTREL_RECORD_RUNS=../../levels/demos ../tests/vantrel_tests --gtest_filter=flown_levels.*
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +20,16 @@
 #include "arena_fixture.h"
 #include "debug.h"
 #include "levels.h"
-#include "runs/recorded_run.h"
+#include "recorded_run.h"
+#include "run_recorder.h"
 #include "weapons.h"
 
 namespace fs = std::filesystem;
 using recorded_run::run_file;
 
 namespace {
-// The recordings live in the source tree, beside this file.
-fs::path runs_folder() { return fs::path(__FILE__).parent_path() / "runs"; }
+// The recordings live in the source tree, beside the levels.
+fs::path runs_folder() { return fs::path(__FILE__).parent_path().parent_path() / "levels" / "demos"; }
 
 std::string read_text(const fs::path& p)
 {
@@ -99,11 +101,10 @@ protected:
         for (; f < run.complete + slack; ++f) {
             auto t = run.trades.find(f);
             if (t != run.trades.end())
-                shop_trade(f, t->second, problem);
-            auto flags = run.flags.find(f);
-            if (flags != run.flags.end())
-                recorded_run::set_flags(g, flags->second);
-            recorded_run::step(g);
+                check_trade(f, t->second, problem);
+            // The frame as a demo plays it; the trade goes on as flown, to
+            // find what else differs.
+            recorded_run::play_frame(g, run, f);
             if (m_arena->player_is_dead()) {
                 problem("the ship lost its last life in frame " + std::to_string(f));
                 return problems;
@@ -125,10 +126,10 @@ protected:
         return problems;
     }
 
-    // A trade before frame f, as the shop makes it: only right after the
-    // ship touched a shop tile, with the money in hand, every part sold
-    // for its full price.
-    void shop_trade(int f, const recorded_run::trade& t, const std::function<void(const std::string&)>& problem)
+    // Whether a trade before frame f is one the shop makes: only right
+    // after the ship touched a shop tile, with the money in hand, every
+    // part sold for its full price.
+    void check_trade(int f, const recorded_run::trade& t, const std::function<void(const std::string&)>& problem)
     {
         game& g = *m_game;
         player_status& s = g.m_player_status;
@@ -143,10 +144,6 @@ protected:
                     std::to_string(money) + ", but the flight had " + std::to_string(t.money));
         if (money < 0)
             problem(at + " costs more than the money in hand");
-        t.fit.fit(g);
-        s.money = t.money;  // on as flown, to find what else differs
-        if (t.fit.systems != before.systems)
-            s.max_energy = calc_ship_battery();
     }
 };
 
@@ -404,12 +401,7 @@ TEST_F(replay_checks, a_file_that_is_not_a_run_is_refused_with_its_line)
 {
     const std::string good = recorded_run::write_run(fly());
     ASSERT_FALSE(HasFatalFailure());
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string t = good;
-        size_t at = t.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return at == std::string::npos ? t : t.replace(at, from.size(), to);
-    };
+    auto replaced = [&](const std::string& from, const std::string& to) { return ::replaced(good, from, to); };
     const struct {
         const char* name;
         std::string text;

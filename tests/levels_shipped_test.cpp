@@ -29,7 +29,8 @@
 #include "arena_fixture.h"
 #include "debug.h"
 #include "levels.h"
-#include "runs/recorded_run.h"
+#include "recorded_run.h"
+#include "run_recorder.h"
 #include "weapons.h"
 
 namespace fs = std::filesystem;

@@ -93,7 +93,8 @@ TEST_F(settings_test, help_prints_its_text_and_then_a_line_per_new_option)
     std::string::size_type end = out.find(before);
     ASSERT_NE(end, std::string::npos) << out;
     EXPECT_EQ(out.compare(0, 40, "\nIt's a game, you know how to play games"), 0);
-    std::string added = out.substr(end + before.size());
+    // The lines of other new options may follow these.
+    std::string added = out.substr(end + before.size(), std::string(settings::help_lines).size());
     EXPECT_EQ(added, settings::help_lines);
     for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:"})
         EXPECT_NE(("\n" + added).find(std::string("\n") + option), std::string::npos) << option;

@@ -10,6 +10,7 @@
 #include "etc.h"
 #include "game.h"
 #include "png_fixture.h"
+#include "progress.h"
 #include "settings.h"
 #include "test_support.h"
 #include "text.h"
@@ -31,7 +32,7 @@ const char* const help_text =
 
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
-const std::string help_output = std::string(help_text) + settings::help_lines;
+const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line;
 
 const char* const dirs_text =
     "Image directory: images\n"

@@ -157,6 +157,28 @@ void frame_script::end_frame(Uint32 ms)
         push_key_down(k, k == SDLK_RETURN ? '\r' : 0);
 }
 
+namespace {
+frame_script* paced_script = nullptr;
+Uint32 script_ticks() { return paced_script->now; }
+void script_delay(Uint32 ms) { paced_script->end_frame(ms); }
+}
+
+scripted_pacing::scripted_pacing(frame_script& script)
+    : m_pacing(script_ticks, script_delay), m_old_script(paced_script)
+{
+    paced_script = &script;
+}
+
+scripted_pacing::~scripted_pacing() { paced_script = m_old_script; }
+
+std::string replaced(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::string t = text;
+    const size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? t : t.replace(at, from.size(), to);
+}
+
 void after_ms(int ms, void (*fn)())
 {
     std::thread([ms, fn] {

@@ -132,6 +132,24 @@ struct frame_script {
     void end_frame(Uint32 ms);
 };
 
+// The frames of the play loop (and of a demo) run at once while it lives:
+// its clock reads the script's time, and each pause ends a frame of the
+// script (frame_script::end_frame). The pacing before is put back after.
+class scripted_pacing {
+public:
+    explicit scripted_pacing(frame_script& script);
+    ~scripted_pacing();
+    scripted_pacing(const scripted_pacing&) = delete;
+    scripted_pacing& operator=(const scripted_pacing&) = delete;
+
+private:
+    fake_pacing m_pacing;
+    frame_script* m_old_script;
+};
+
+// text with its first from replaced by to; a failure when from is not there.
+std::string replaced(const std::string& text, const std::string& from, const std::string& to);
+
 // The shell's options as at a start with none given while it lives; the
 // ones before are put back after. Inline: the fuzz targets share this
 // support without the shell.
