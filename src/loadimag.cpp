@@ -54,8 +54,11 @@ struct stuff {
     }
 };
 
+int placeholder_count = 0;
+
 SDL_Surface* make_placeholder(const std::string& path)
 {
+    ++placeholder_count;
     SDL_Surface* placeholder = create_surface(200, 20, alpha_channel);
     if (!placeholder)
         throw whinage("Could not make a placeholder for " + path);
@@ -75,6 +78,8 @@ SDL_Surface* make_placeholder(const std::string& path)
     return placeholder;
 }
 }
+
+int placeholders_made() { return placeholder_count; }
 
 char uppercasify(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }
 

@@ -16,6 +16,8 @@ SDL_Surface* load_png(const std::string& path);
 // The text after the last '.', upper-cased (the whole name without a '.').
 std::string get_extension(const std::string& filename);
 char uppercasify(char c);
+// How many pictures have been given as placeholders since the program started.
+int placeholders_made();
 // libpng's error callback: jumps back to load_png's recovery point.
 void whiny_png_user_error_fn(png_structp png_ptr, png_const_charp error_msg);
 

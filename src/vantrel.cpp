@@ -24,11 +24,14 @@
 #include "dirs.h"
 #include "etc.h"
 #include "game.h"
+#include "key_wait.h"
+#include "level_error.h"
 #include "levels.h"
 #include "loadimag.h"
 #include "movers.h"
 #include "shop.h"
 #include "sound.h"
+#include "start_up.h"
 #include "text.h"
 #include "vantrel_private.h"
 #include "weapons.h"
@@ -125,14 +128,18 @@ SDLKey wait_for_key()
 }
 
 typedef void (*signal_handler)(int);
-const int stop_signals[] = {SIGTERM, SIGINT};
+// SIGHUP comes when the terminal that started the game closes.
+const int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 const int stop_signal_count = static_cast<int>(std::size(stop_signals));
 // What the stop signals did before the game took them over (SDL's own
 // handlers, which make a quit request that every screen ignores).
-signal_handler replaced_handlers[stop_signal_count] = {SIG_DFL, SIG_DFL};
+signal_handler replaced_handlers[stop_signal_count] = {SIG_DFL, SIG_DFL, SIG_DFL};
+// A write to a closed standard output (vantrel | head) fails quietly
+// instead of killing the game before its score is saved.
+signal_handler replaced_pipe_handler = SIG_DFL;
 }
 
-// SIGTERM and SIGINT only set the flag; the screens do the rest.
+// SIGTERM, SIGINT and SIGHUP only set the flag; the screens do the rest.
 extern "C" void on_stop_signal(int) { stop_requested = 1; }
 
 namespace {
@@ -144,6 +151,7 @@ void catch_stop_signals()
         if (replaced_handlers[i] == SIG_IGN)
             std::signal(stop_signals[i], SIG_IGN);
     }
+    replaced_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
 }
 
 void release_stop_signals()
@@ -152,6 +160,8 @@ void release_stop_signals()
         if (replaced_handlers[i] != SIG_ERR)
             std::signal(stop_signals[i], replaced_handlers[i]);
     }
+    if (replaced_pipe_handler != SIG_ERR)
+        std::signal(SIGPIPE, replaced_pipe_handler);
 }
 
 // With no display at all SDL falls back to a video driver that shows
@@ -177,11 +187,7 @@ bool process_args(int argc, char** argv)
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
-        std::cout << "Image directory: " << dirs::image_dir << "\n"
-                  << "Sound directory: " << dirs::sound_dir << "\n"
-                  << "Level file: " << dirs::level_file << "\n"
-                  << "Hi Score file: " << dirs::hiscore_file << "\n"
-                  << std::endl;
+        std::cout << start_up::data_places() << std::endl;
         return true;
     }
     if (has_arg(argc, argv, "--window"))
@@ -220,12 +226,14 @@ void show_description(SDL_Surface* screen, const std::string& description)
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     std::string::size_type start = 0;
     int i = 0;
+    // A key pressed while the lines appear shows the rest at once.
+    bool hurry = false;
     // Text after the last line feed is not shown.
     for (std::string::size_type nl = description.find('\n'); nl != std::string::npos;
          nl = description.find('\n', start)) {
         leave_if_stopped();
         text::draw(description.substr(start, nl - start), screen, left, top + gap * i, white);
-        SDL_Delay(50);
+        hurry = hurry || pause_unless_key(50);
         start = nl + 1;
         ++i;
     }
@@ -867,7 +875,7 @@ void play_game(SDL_Surface* screen)
         std::string description;
         bool loaded = false;
         if (!levels.end_of_file())
-            loaded = levels.next_level(the_arena, description);
+            loaded = next_level_or_tell(levels, the_arena, description, screen, [] { wait_for_key(); });
         if (!description.empty())
             show_description(screen, description);
 
@@ -910,7 +918,8 @@ int SDL_main(int argc, char** argv)
     if (process_args(argc, argv))
         return 0;
     try {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
+        // The audio starts apart, with the sound below: without it the game runs silent.
+        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
             throw up();
         }
@@ -931,9 +940,11 @@ int SDL_main(int argc, char** argv)
             throw up();
         }
         SDL_WM_SetCaption("Vantrel", "Vantrel");
-        text::init();
         do_later quit_text(text::exit);
+        if (!start_up::load_font(std::cerr))
+            throw up();
         try {
+            SDL_InitSubSystem(SDL_INIT_AUDIO);  // a failure here fails the mixer's start
             sound::init();
         } catch (...) {
             dbg_log(this_file, __LINE__, "Sound initialisation failed!  Will run silently");

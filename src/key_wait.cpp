@@ -1,0 +1,28 @@
+// A pause that a key press cuts short.
+#include "key_wait.h"
+
+#include <algorithm>
+
+#include "etc.h"
+
+namespace {
+// The longest sleep between two looks at the events.
+const Uint32 poll_ms = 10;
+}
+
+bool pause_unless_key(Uint32 ms)
+{
+    const Uint32 start = pacing::ticks();
+    SDL_Event event;
+    for (;;) {
+        leave_if_stopped();
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN)
+                return true;
+        }
+        const Uint32 gone = pacing::ticks() - start;
+        if (gone >= ms)
+            return false;
+        pacing::delay(std::min(poll_ms, ms - gone));
+    }
+}
