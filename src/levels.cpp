@@ -22,8 +22,8 @@ const char* const this_file = "levels";
 const int max_map_pixels = 16383;
 // The most tiles of one map, all rows together: the play keeps two pictures
 // of the whole map (4 bytes a pixel, 4 KiB a tile each), so that this many
-// take 512 MiB and a game with them stays under 600 MB (docs/levels.md).
-const long long max_map_tiles = 256 * 256;
+// take 400 MB and a game with them stays under 600 MB (docs/levels.md).
+const long long max_map_tiles = 50000;
 
 // Limits on the numbers of the file, so that nothing absurd reaches the
 // arena's float-to-int conversions or its fixed time step. Positions of E:

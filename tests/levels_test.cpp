@@ -848,11 +848,13 @@ TEST_F(level_reader, the_maps_the_file_leaves_open_are_refused_before_the_arena_
         {"512 rows", tall_512, 406, "Level map too large: at most 511 tiles each way"},
         {"511 columns", "A: " + wide_511 + "\n", 0, ""},
         {"511 rows", tall_511, 0, ""},
-        {"511 columns of 129 rows", map_rows(wide_511, 129), 406, "Level map too large: at most 65536 tiles in all"},
-        {"257 square", map_rows(std::string(257, '.'), 257), 406,
-         "Level map too large: at most 65536 tiles in all"},
-        {"256 square", map_rows(std::string(256, '.'), 256), 0, ""},
-        {"511 columns of 128 rows", map_rows(wide_511, 128), 0, ""},
+        {"511 columns of 98 rows", map_rows(wide_511, 98), 406, "Level map too large: at most 50000 tiles in all"},
+        {"224 square", map_rows(std::string(224, '.'), 224), 406,
+         "Level map too large: at most 50000 tiles in all"},
+        {"250 x 201", map_rows(std::string(250, '.'), 201), 406, "Level map too large: at most 50000 tiles in all"},
+        {"250 x 200", map_rows(std::string(250, '.'), 200), 0, ""},
+        {"223 square", map_rows(std::string(223, '.'), 223), 0, ""},
+        {"511 columns of 97 rows", map_rows(wide_511, 97), 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
