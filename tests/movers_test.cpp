@@ -282,6 +282,34 @@ TEST_F(ship_making, turns_a_placeholder_when_its_picture_is_missing)
     EXPECT_EQ(s.pic()->h, 30);
 }
 
+TEST_F(ship_making, a_picture_larger_than_a_ship_can_bear_is_refused_as_a_placeholder)
+{
+    const struct {
+        int w, h;
+        bool refused;
+    } cases[] = {{64, 64, false}, {65, 64, true}, {64, 65, true}, {2048, 2048, true}, {1, 64, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        write_shape(path("images/ship.png"), c.w, c.h, arrow);
+        testing::internal::CaptureStdout();
+        ship s;
+        std::string log = testing::internal::GetCapturedStdout();
+        text::exit();
+        ASSERT_NE(s.pic(), nullptr);
+        if (!c.refused) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(s.pic()->w, c.w * 3 / 2);
+            EXPECT_EQ(s.pic()->h, c.h * 3 / 2);
+            continue;
+        }
+        // Its first line; the placeholder's words then look for the test's absent font.
+        EXPECT_EQ(log.substr(0, log.find('\n') + 1), "loadimag, line 150: images/ship.png is too large for the ship: at most 64 x 64 pixels, it has " +
+                           std::to_string(c.w) + " x " + std::to_string(c.h) + "\n");
+        EXPECT_EQ(s.pic()->w, 300);
+        EXPECT_EQ(s.pic()->h, 30);
+    }
+}
+
 // ---------------------------------------------------------------- thrust
 
 TEST_F(ship_thrust, pushes_along_the_nose_and_leaves_two_particles_behind)
