@@ -4,6 +4,7 @@
 # so that a type or function defined two ways fails the build; once with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the level
 # file, the hi-score file and the PNG loader side by side for 60 seconds.
+# Beside the first run, builds the Debian package and checks it with lintian.
 set -e
 cd "$(dirname "$0")"
 . scripts/setup.sh
@@ -11,9 +12,18 @@ vantrel_install_packages
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs="$(nproc)"
 
+mkdir -p build-deb
+scripts/package.sh build-deb > build-deb/package.log 2>&1 &
+package=$!
+
 cmake -S . -B build -DVANTREL_WERROR=ON -DVANTREL_ODR_CHECK=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+if ! wait "$package"; then
+    tail -n 60 build-deb/package.log
+    echo "The Debian package did not build, or lintian found a fault: build-deb/package.log"
+    exit 1
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"

@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include "arena.h"
+#include "bench_game.h"
 #include "dirs.h"
 #include "enemies.h"
 #include "game.h"
@@ -52,16 +53,12 @@ double worst(const std::vector<double>& v) { return *std::max_element(v.begin(),
 // A game in its start state with every mount armed and the power to fire them.
 void start_values(game& g)
 {
-    player_status& s = g.m_player_status;
-    s = player_status{0, 0, MAX_SHIELD, 3, false, 0, 0, 0};
-    g.m_weapon_mounts.assign(mounts, mounts + mount_count);
-    g.m_engine = ET_PIFFLER;
-    g.m_systems.assign(system_slots, ST_EMPTY);
+    bench::start_values(g);
     for (int i = 0; i < 10; ++i)
         g.m_systems[i] = ST_BATTERY;
     for (int i = 10; i < system_slots; ++i)
         g.m_systems[i] = ST_SUPERGENERATOR;
-    s.max_energy = s.energy = calc_ship_battery();
+    g.m_player_status.max_energy = g.m_player_status.energy = calc_ship_battery();
 }
 
 // Plays frames as a restless pilot would (firing, turning, thrusting now
@@ -117,18 +114,9 @@ void stress_scene(arena& a)
     a.activate();
 }
 
-// A new game and its arena, as the play loop makes them, from the same
-// random state every time.
-struct new_game {
-    game g;
-    arena a;
-    new_game()
-    {
-        srand(1);
-        game::the_game = &g;
-        g.m_arena = &a;
-        start_values(g);
-    }
+// A new game and its arena, armed, from the same random state every time.
+struct new_game : bench::new_game {
+    new_game() { start_values(g); }
 };
 
 timing stress(SDL_Surface* screen, int frames, bool grid)
@@ -194,8 +182,7 @@ int main(int argc, char** argv)
         level_loader levels(dirs::level_file);
         std::string description;
         for (int n = 1; !levels.end_of_file() && levels.next_level(a, description); ++n) {
-            std::string title = description.substr(0, description.find('\n'));
-            print_row(int2str(n) + " " + title.substr(title.find_first_not_of(' ')), play(g, a, screen, frames));
+            print_row(int2str(n) + " " + bench::level_name(description), play(g, a, screen, frames));
             description.clear();
         }
     }

@@ -61,15 +61,16 @@ RUN
     xvfb-run -a -s "-screen 0 640x480x24" sh "$work/$1.run" || fail "the $1 run failed"
 }
 
-# Play: the first shipped level, the ship thrusting up and to the right
-# with its Peashooter firing.
+# Play: the first shipped level, the ship sinking through its gentle air
+# until the ball and the sink are in sight, then thrusting up and to the
+# right with its Peashooter firing.
 scratch play
 cat > "$work/play.sh" <<'KEYS'
 sleep 2
 xdotool key Return          # the title screen: any key but Escape
 sleep 2
 xdotool key Return          # the level's description
-sleep 1
+sleep 4
 xdotool keydown Right
 sleep 0.25
 xdotool keyup Right

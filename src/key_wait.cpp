@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "etc.h"
+#include "input.h"
 
 namespace {
 // The longest sleep between two looks at the events.
@@ -16,8 +17,8 @@ bool pause_unless_key(Uint32 ms)
     SDL_Event event;
     for (;;) {
         leave_if_stopped();
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_KEYDOWN)
+        while (input::poll(event)) {
+            if (input::is_press(event))
                 return true;
         }
         const Uint32 gone = pacing::ticks() - start;

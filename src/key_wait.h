@@ -6,8 +6,8 @@
 #include <SDL.h>
 
 // Waits ms milliseconds on the frames' clock (pacing), polling the events;
-// true as soon as a key goes down (that press is used up), false when the
-// time has run out. Other events are dropped. A stop asked for leaves at once.
+// true as soon as a key or pad button is pressed (that press is used up),
+// false when the time has run out. Other events are dropped. A stop asked for leaves at once.
 bool pause_unless_key(Uint32 ms);
 
 #endif

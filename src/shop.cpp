@@ -8,6 +8,7 @@
 #include "arena.h"
 #include "etc.h"
 #include "game.h"
+#include "input.h"
 #include "text.h"
 #include "weapons.h"
 
@@ -461,7 +462,7 @@ void shop(SDL_Surface* screen, SDL_Rect* draw_rect)
 
         // One click a frame, the last; flight keys released here stay released.
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (input::poll(event)) {
             auto& keys = the_game().m_key_flags;
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
                 abort = true;
@@ -469,15 +470,8 @@ void shop(SDL_Surface* screen, SDL_Rect* draw_rect)
                 click = true;
                 click_x = event.button.x;
                 click_y = event.button.y;
-            } else if (event.type == SDL_KEYUP) {
-                switch (event.key.keysym.sym) {
-                case SDLK_UP: keys.up = false; break;
-                case SDLK_LEFT: keys.left = false; break;
-                case SDLK_RIGHT: keys.right = false; break;
-                case SDLK_z: keys.tractor = false; break;
-                case SDLK_SPACE: keys.fire = false; break;
-                default: break;
-                }
+            } else {
+                input::releases(event, keys);
             }
         }
 

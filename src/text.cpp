@@ -67,4 +67,6 @@ void draw_centre(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 
 }
 
 int width(const std::string& s) { return w * static_cast<int>(s.size()); }
+
+int height() { return h; }
 }

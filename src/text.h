@@ -18,6 +18,8 @@ void draw(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 colour)
 void draw_centre(const std::string& str, SDL_Surface* bmp, int x, int y, Uint32 colour);
 // Pixels that s takes when drawn, with the current glyph width.
 int width(const std::string& s);
+// The glyphs' height in pixels (0 before the font is loaded).
+int height();
 }
 
 #endif

@@ -22,17 +22,23 @@
 #include "arena.h"
 #include "debug.h"
 #include "dirs.h"
+#include "display.h"
 #include "etc.h"
 #include "game.h"
+#include "input.h"
 #include "key_wait.h"
 #include "level_error.h"
 #include "levels.h"
 #include "loadimag.h"
 #include "movers.h"
+#include "name_field.h"
+#include "pause.h"
+#include "settings.h"
 #include "shop.h"
 #include "sound.h"
 #include "start_up.h"
 #include "text.h"
+#include "volume.h"
 #include "vantrel_private.h"
 #include "weapons.h"
 
@@ -101,31 +107,12 @@ void try_resolution(const std::string& arg)
     }
 }
 
-// Milliseconds between two empty polls of a screen that waits for a key.
-const Uint32 idle_pause = 10;
-
 // The next event for a screen that waits: polled, with a short pause while
 // none comes, so that a stop asked for meanwhile is noticed.
-void wait_event(SDL_Event& event)
-{
-    for (;;) {
-        leave_if_stopped();
-        if (SDL_PollEvent(&event))
-            return;
-        SDL_Delay(idle_pause);
-    }
-}
+void wait_event(SDL_Event& event) { input::wait(event); }
 
-// Waits for the next key press; every other event is dropped.
-SDLKey wait_for_key()
-{
-    SDL_Event event;
-    for (;;) {
-        wait_event(event);
-        if (event.type == SDL_KEYDOWN)
-            return event.key.keysym.sym;
-    }
-}
+// Waits for the next key or pad button press; every other event is dropped.
+SDLKey wait_for_key() { return input::wait_press(); }
 
 typedef void (*signal_handler)(int);
 // SIGHUP comes when the terminal that started the game closes.
@@ -183,7 +170,7 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl;
+        std::cout << help_text << std::endl << settings::help_lines << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -196,6 +183,7 @@ bool process_args(int argc, char** argv)
         flags::fullscreen = true;
     for (int i = 0; i < argc; ++i)
         try_resolution(argv[i]);
+    settings::read(argc, argv);
     return false;
 }
 
@@ -221,7 +209,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
     const int top = 20;
     const int gap = 15;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (input::poll(event)) {
     }
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     std::string::size_type start = 0;
@@ -401,9 +389,10 @@ struct unicode_on {
 // Types the name of the new entry at row pos until Return.
 void enter_name(SDL_Surface* screen, std::string& name, int pos)
 {
-    Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
-    Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
     unicode_on unicode;
+    // The name stops before the score column.
+    const int room = score_left_off - people_left_off;
+    name_field::draw(screen, name, name_x(screen), row_y(pos), room, gap);
     SDL_Event event;
     for (;;) {
         wait_event(event);
@@ -416,20 +405,14 @@ void enter_name(SDL_Surface* screen, std::string& name, int pos)
         SDLKey sym = event.key.keysym.sym;
         bool erase = c == backspace || c == del || sym == SDLK_BACKSPACE || sym == SDLK_DELETE;
         if (erase && !name.empty()) {
-            // The fill clips at the screen's edge anyway; this keeps it in 16 bits.
-            int w = std::min(text::width(name), static_cast<int>(screen->w));
-            SDL_Rect old = {static_cast<Sint16>(name_x(screen)), static_cast<Sint16>(row_y(pos)),
-                            static_cast<Uint16>(w), static_cast<Uint16>(gap)};
-            SDL_FillRect(screen, &old, black);
-            SDL_UpdateRect(screen, old.x, old.y, old.w, old.h);
             name.erase(name.size() - 1);
             sound::play(sound::CLANG);
-        } else if (!erase && c >= ' ' && c <= '~') {
+        } else if (!erase && c >= ' ' && c <= '~' && name_field::fits(name + static_cast<char>(c), room)) {
             // Delete never adds a character, not even on an empty name.
             name += static_cast<char>(c);
             sound::play(sound::PFFT);
         }
-        text::draw(name, screen, name_x(screen), row_y(pos), white);
+        name_field::draw(screen, name, name_x(screen), row_y(pos), room, gap);
         if (sym == SDLK_RETURN)
             return;
     }
@@ -637,8 +620,8 @@ void animate(SDL_Surface* screen)
     SDL_Event event;
     for (;;) {
         leave_if_stopped();
-        // At most one event a frame; the first key-down ends the display.
-        if (SDL_PollEvent(&event) && event.type == SDL_KEYDOWN)
+        // At most one event a frame; the first key-down or pad button ends the display.
+        if (input::poll(event) && input::is_press(event))
             return;
         launch_step(fireworks, screen->w, screen->h);
         for (auto f = fireworks.begin(); f != fireworks.end();) {
@@ -727,30 +710,21 @@ void fill_black(SDL_Surface* screen, int w, int h)
     SDL_UpdateRect(screen, 0, 0, w, h);
 }
 
-// The five control flags follow the keys; Escape ends the game after this
-// frame; Print Screen saves the screen. A stop asked for leaves at once.
-void read_keys(SDL_Surface* screen, game& g, bool& dont_stop)
+// The five control flags follow the keys and pads; Escape ends the game
+// after this frame; Print Screen saves the screen; M mutes; P, Pause, the
+// pad's Start or a lost focus ask for the pause, which takes the events
+// after it. A stop asked for leaves at once.
+void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause)
 {
     leave_if_stopped();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
-            continue;
-        bool down = event.type == SDL_KEYDOWN;
-        switch (event.key.keysym.sym) {
-        case SDLK_UP: g.m_key_flags.up = down; break;
-        case SDLK_LEFT: g.m_key_flags.left = down; break;
-        case SDLK_RIGHT: g.m_key_flags.right = down; break;
-        case SDLK_z: g.m_key_flags.tractor = down; break;
-        case SDLK_SPACE: g.m_key_flags.fire = down; break;
-        case SDLK_ESCAPE:
-            if (down)
-                dont_stop = false;
-            break;
-        case SDLK_PRINT:
-            if (down)
-                do_printscreen(screen);
-            break;
+    while (!pause && input::poll(event)) {
+        switch (input::in_play(event, g.m_key_flags)) {
+        case input::C_ESCAPE: dont_stop = false; break;
+        case input::C_PRINT: do_printscreen(screen); break;
+        case input::C_MUTE: volume::toggle_mute(); break;
+        case input::C_PAUSE:
+        case input::C_FOCUS_LOST: pause = true; break;
         default: break;
         }
     }
@@ -892,7 +866,12 @@ void play_game(SDL_Surface* screen)
                 shop(screen, &r);
             }
             Uint32 old_time = pacing::ticks();
-            read_keys(screen, g, dont_stop);
+            bool pause = false;
+            read_keys(screen, g, dont_stop, pause);
+            if (pause && dont_stop) {
+                dont_stop = pause_screen::run(screen, g.m_key_flags, do_printscreen);
+                old_time = pacing::ticks();  // the frame clock starts afresh
+            }
 
             step_frame(g);
             draw_arena(screen, the_arena, shown, window, view_h);
@@ -918,6 +897,7 @@ int SDL_main(int argc, char** argv)
     if (process_args(argc, argv))
         return 0;
     try {
+        settings::prepare_environment();
         // The audio starts apart, with the sound below: without it the game runs silent.
         if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
@@ -933,6 +913,9 @@ int SDL_main(int argc, char** argv)
         }
         catch_stop_signals();
         do_later release_signals(release_stop_signals);
+        display::prepare(flags::width, flags::height);
+        input::open_pads();
+        do_later close_pads(input::close_pads);
         Uint32 video_flags = SDL_HWSURFACE | (flags::fullscreen ? SDL_FULLSCREEN : 0);
         SDL_Surface* screen = SDL_SetVideoMode(flags::width, flags::height, 32, video_flags);
         if (!screen) {
@@ -950,6 +933,7 @@ int SDL_main(int argc, char** argv)
             dbg_log(this_file, __LINE__, "Sound initialisation failed!  Will run silently");
         }
         do_later quit_sound(sound::kill);
+        volume::apply();
         SDL_ShowCursor(SDL_DISABLE);
         while (!do_title_screen(screen))
             play_game(screen);

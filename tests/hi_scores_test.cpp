@@ -1,6 +1,7 @@
 // The hi-score table: reading and writing save/scores, drawing the table,
 // the name entry of a new score, and the steps of the fireworks.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <list>
@@ -609,8 +610,7 @@ const edit_case edit_cases[] = {
                                        keys_of("q"),
      "q", {PFFT, BOOM}},
     {"latin1_adds_nothing", {{SDLK_WORLD_2, 0xE9}, {SDLK_WORLD_3, 0x80}}, "Somebody very lazy",
-     {BOOM}},
-};
+     {BOOM}},};
 
 // What the table's screens play stays on the mixer's channels.
 class hi_scores_sound_test : public hi_scores_test {
@@ -662,6 +662,36 @@ INSTANTIATE_TEST_SUITE_P(all, hi_scores_entry, ::testing::ValuesIn(edit_cases),
                          [](const ::testing::TestParamInfo<edit_case>& info) {
                              return std::string(info.param.what);
                          });
+
+// Keys beyond the room before the score column are ignored; an erase makes
+// room again. In the tests' 8-pixel font 23 characters and the cursor fit
+// in the 200 pixels from the name's start to the score, with its margin.
+TEST_F(hi_scores_test, a_name_stops_before_the_score_column)
+{
+    const std::string sixty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567";
+    const size_t fitting = 23;
+    struct {
+        std::vector<key> keys;
+        std::string name;
+    } cases[] = {
+        {keys_of(sixty.substr(0, fitting)), sixty.substr(0, fitting)},
+        {keys_of(sixty), sixty.substr(0, fitting)},
+        {keys_of(sixty) + std::vector<key>{k_backspace} + keys_of("!?"), sixty.substr(0, fitting - 1) + "!"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hi_scores::forget_loaded_table();
+        std::remove(dirs::hiscore_file.c_str());
+        for (const key& k : c.keys)
+            push_key_down(k.sym, k.unicode);
+        confirm_and_leave();
+        testing::internal::CaptureStdout();
+        hi_scores::new_score(m_screen, 600000);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(hi_scores::people()[0], c.name);
+        EXPECT_LE(text::width(c.name) + text::width(" "), 200);
+    }
+}
 
 // ---- the fireworks ----
 

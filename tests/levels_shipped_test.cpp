@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../bench/handling.h"
 #include "arena_fixture.h"
 #include "debug.h"
 #include "levels.h"
@@ -250,6 +252,7 @@ protected:
         if (!dir)
             return;
         std::string name = title;
+        name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
         std::replace(name.begin(), name.end(), ' ', '_');
         std::ostringstream file;
         file << dir << "/level" << level << "_" << name << "_" << stage << ".bmp";
@@ -312,6 +315,15 @@ protected:
         testing::internal::GetCapturedStdout();
         return loaded;
     }
+    // How many level blocks the shipped file holds, counted from its lines.
+    static int blocks_in_file()
+    {
+        std::ifstream in("levels/levels.txt");
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("L:START", 0) == 0;
+        return n;
+    }
     // A frame of a, as the game in play.
     void step(arena& a)
     {
@@ -338,6 +350,7 @@ protected:
 
 TEST_F(shipped_levels, every_level_loads_in_turn_and_is_sound)
 {
+    const int count = blocks_in_file();
     level_loader loader("levels/levels.txt");
     std::string description;
     int n = 0;
@@ -357,6 +370,10 @@ TEST_F(shipped_levels, every_level_loads_in_turn_and_is_sound)
         EXPECT_LE(lines.size(), n == 1 ? 7u : 5u) << description;
         EXPECT_FALSE(title.empty());
         EXPECT_TRUE(titles.insert(title).second) << "two levels share a title";
+        // The title tells where in the campaign the level stands, then its name.
+        const std::string place = "Level " + std::to_string(n) + " of " + std::to_string(count) + ": ";
+        EXPECT_EQ(title.substr(0, place.size()), place);
+        EXPECT_GT(title.size(), place.size()) << "a name after the number";
         EXPECT_EQ(lines[1], "");
         for (size_t i = 2; i < lines.size(); ++i)
             EXPECT_NE(lines[i].find_first_not_of(' '), std::string::npos) << "line " << i;
@@ -479,6 +496,7 @@ TEST_F(shipped_levels, every_level_loads_in_turn_and_is_sound)
         EXPECT_LT(m_arena->gravity(), engine_types()[ET_PIFFLER].thrust / calc_ship_mass() / 2);
     }
     EXPECT_GE(n, 6) << "levels in the file";
+    EXPECT_EQ(n, count) << "levels in the file";
     EXPECT_TRUE(loader.end_of_file());
 }
 
@@ -541,13 +559,23 @@ TEST_F(shipped_levels, every_level_flies_in_the_physics_it_sets_itself)
 {
     // A level that changes gravity or air resistance leaves them changed for
     // the levels after it; each level must fly as it does when played first.
+    // A level whose physics differ from those of the level before (or of a
+    // new game) says so in its description, in a line on gravity or air.
     level_loader loader("levels/levels.txt");
     std::string description;
     int n = 0;
+    float gravity_before = default_gravity, air_before = 1;
     while (next_level(loader, description)) {
         ++n;
         SCOPED_TRACE(level_name(n, description));
         const float gravity = m_arena->gravity(), air = measured_air_resistance(*m_arena);
+        if (gravity != gravity_before || std::fabs(air - air_before) > 1e-3) {
+            const bool said = description.find("gravity") != std::string::npos ||
+                              description.find(" air") != std::string::npos;
+            EXPECT_TRUE(said) << "the physics change unannounced:\n" << description;
+        }
+        gravity_before = gravity;
+        air_before = air;
         arena alone;
         ASSERT_TRUE(load_alone(n, alone, description));
         EXPECT_EQ(gravity, alone.gravity());
@@ -650,6 +678,95 @@ TEST_F(shipped_levels, the_coins_buy_a_better_gun_by_the_middle_and_a_strong_fit
     EXPECT_GT(first_shop, 0) << "no shop";
     EXPECT_LE(first_shop, static_cast<int>(middle)) << "the first shop";
     EXPECT_GT(shops.back(), 0) << "no shop in the last level";
+}
+
+TEST_F(shipped_levels, the_first_level_teaches_in_gentle_air)
+{
+    // Measured in the level's own arena: the ship holds itself and the ball
+    // on at most 40 % of its thrust, and the sideways drift of a 0.4 s
+    // tilted burst halves within 1.5 s (a new game's air takes about 7 s).
+    std::string description;
+    {
+        arena first;
+        ASSERT_TRUE(load_alone(1, first, description));
+        const float share = handling::hover_share(*m_game, first);
+        EXPECT_GT(share, 0) << "a ship and a ball";
+        EXPECT_LE(share, 0.40f);
+        RecordProperty("hover_share_percent", std::to_string(100 * share));
+    }
+    arena first;
+    ASSERT_TRUE(load_alone(1, first, description));
+    const handling::drift d = handling::measure_drift(*m_game, first);
+    EXPECT_GT(d.speed, 10) << "the burst pushes the ship sideways";
+    EXPECT_LE(d.half_life, 1.5f) << "after a burst of " << d.speed << " pixels a second";
+    RecordProperty("drift_half_life_seconds", std::to_string(d.half_life));
+    m_game->m_arena = m_arena.get();
+}
+
+TEST_F(shipped_levels, a_ship_leaving_a_shop_falls_clear_of_it_and_the_shop_stays_shut)
+{
+    // For the 4 seconds after the shop, shop tiles let the ship through; a
+    // ship still on one then would open the shop again. Every shop tile of
+    // the campaign hangs over a drop: from whichever side the ship touched
+    // it, leaving the shop with no key pressed, it falls clear in time.
+    struct approach {
+        const char* what;
+        float dx, dy;  // the ship's centre from the tile's, in pixels
+        float vx, vy;  // its velocity as it comes
+    };
+    const std::vector<approach> approaches = {
+        {"landing on it from above", 0, -42, 0, 0},
+        {"from its left", -36, 0, 40, 0},
+        {"from its right", 36, 0, -40, 0},
+        {"rising into it from below", 0, 42, 0, -60},
+    };
+    const int pass_frames = 100;  // the 4 seconds
+    level_loader loader("levels/levels.txt");
+    std::string description;
+    int n = 0, shops = 0;
+    while (next_level(loader, description)) {
+        ++n;
+        for (const cell& tile : tiles_of(*m_arena, {A_SHOP})) {
+            ++shops;
+            for (const approach& a : approaches) {
+                SCOPED_TRACE(level_name(n, description) + ", the shop at " + std::to_string(tile.x) + ", " +
+                             std::to_string(tile.y) + ", " + a.what);
+                arena level;
+                ASSERT_TRUE(load_alone(n, level, description));
+                ship* s = dynamic_cast<ship*>(level.get_player_target());
+                ASSERT_NE(s, nullptr);
+                s->teleport_centre(centre_of(tile.x) + a.dx, centre_of(tile.y) + a.dy);
+                s->m_dx = a.vx;
+                s->m_dy = a.vy;
+                // A side against a wall is no way to it.
+                if (level.arena_collision(s->pic(), static_cast<int>(s->m_x), static_cast<int>(s->m_y), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr))
+                    continue;
+                m_game->m_key_flags = {false, false, false, false, false};
+                status().in_shop = false;
+                for (int i = 0; i < 50 && !status().in_shop; ++i) {
+                    status().invulnerability = MAX_INVULNERABILITY;
+                    step(level);
+                }
+                ASSERT_TRUE(status().in_shop) << "the shop never opened";
+                // Out of the shop, as its Exit button leaves it; no key pressed.
+                status().in_shop = false;
+                // Long after the pass-through, and its bounces on the floor
+                // below have died down.
+                bool again = false;
+                int frame = 0;
+                for (; frame < 3 * pass_frames && !again; ++frame) {
+                    status().invulnerability = MAX_INVULNERABILITY;
+                    step(level);
+                    again = status().in_shop;
+                }
+                EXPECT_FALSE(again) << "the shop opened again " << frame << " frames after it was left";
+                status().in_shop = false;
+            }
+        }
+        m_game->m_arena = m_arena.get();
+    }
+    EXPECT_GT(shops, 0) << "shops in the campaign";
 }
 
 TEST_F(shipped_levels, a_ufo_patrols_where_a_well_armed_ship_can_fight_it)
@@ -1130,9 +1247,13 @@ protected:
             m_towing = false;
             if (crashed)
                 continue;
-            // Down into it.
+            // Down into it: low enough for the ball, which hangs the closer
+            // under the ship the weaker the gravity.
+            ship* s = the_ship();
+            const float hang = s ? b->y_centre() - s->y_centre() : 0;
+            const float down_to = std::max(centre_of(sink.y) - 40, centre_of(sink.y) + 4 - hang);
             for (int i = 0; i < 600 && !sunk() && !lost(); ++i) {
-                steer(sx, centre_of(sink.y) - 40, 15, 0.2f);
+                steer(sx, down_to, 15, 0.2f);
                 play_frame();
             }
             if (sunk())
@@ -1362,15 +1483,17 @@ public:
     // The scripts, one per level: each flies the level up to its way out.
     void first_flight()
     {
-        // The turret in the tunnel, from right below it, then the ball.
+        // The ball first, out of the turret's reach; then the turret in the
+        // tunnel out, from right below it.
         turret* t = first_living<turret>();
         ASSERT_NE(t, nullptr);
         const int score = status().score;
-        ASSERT_TRUE(shoot_from_below(t));
-        EXPECT_EQ(status().score, score + 200);
         ASSERT_TRUE(tow_the_ball());
-        EXPECT_EQ(status().score, score + 1200);
+        EXPECT_EQ(status().score, score + 1000);
+        EXPECT_EQ(status().shield, MAX_SHIELD) << "the turret reached the carry";
         EXPECT_TRUE(tiles_of(*m_arena, {A_EXIT_BLOCK, A_SINK}).empty()) << "the exit opens";
+        ASSERT_TRUE(shoot_from_below(t));
+        EXPECT_EQ(status().score, score + 1200);
     }
 
     void gatekeeper()
@@ -1671,12 +1794,13 @@ protected:
 // What the first level's description tells a new player about the ball:
 // the beam, taken while the ship hovers still above the ball, lifts it
 // when the ship is well above it, about two tiles up; caught from lower
-// (too close above it, or low beside it) the ball sinks onto the floor and
-// breaks; out of reach the beam takes nothing. The turret is kept out of
+// (too close above it, or low beside it) the ball does not rise and only
+// drags along the floor, in the first level's gentle air; out of reach the
+// beam takes nothing. The turret is kept out of
 // it: the ship is made invulnerable, which matters only to its shield.
 TEST_F(flown_levels, the_first_levels_ball_is_taken_from_above_as_its_description_says)
 {
-    enum outcome { RISES, BREAKS, NOT_TAKEN };
+    enum outcome { RISES, STAYS_LOW, NOT_TAKEN };
     struct catch_case {
         const char* what;
         float dx, dy;  // the ship's centre from the ball's centre, in pixels
@@ -1686,15 +1810,15 @@ TEST_F(flown_levels, the_first_levels_ball_is_taken_from_above_as_its_descriptio
         {"straight above, two tiles up", 0, -64, RISES},
         {"straight above, nearly three tiles up", 0, -90, RISES},
         {"beside it but as high: the lift is the height's", -60, -64, RISES},
-        {"straight above, too close", 0, -20, BREAKS},
-        {"beside it and low", -60, -20, BREAKS},
+        {"straight above, too close", 0, -12, STAYS_LOW},
+        {"beside it and low", -60, -20, STAYS_LOW},
         {"straight above, beyond the beam's reach", 0, -112, NOT_TAKEN},
     };
     for (const catch_case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string description;
         ASSERT_TRUE(load_alone(1, *m_arena, description));
-        ASSERT_EQ(level_title(description), "First Flight");
+        ASSERT_EQ(level_title(description), "Level 1 of 12: First Flight");
         ASSERT_NE(description.find("straight above it"), std::string::npos) << description;
         m_invulnerable = true;
         const cell source = source_and_sink().first;
@@ -1702,7 +1826,9 @@ TEST_F(flown_levels, the_first_levels_ball_is_taken_from_above_as_its_descriptio
         ASSERT_NE(b, nullptr);
         const float by = b->y_centre();
         const float px = b->x_centre() + c.dx, py = by + c.dy;
-        ASSERT_TRUE(fly_to(px, py, 8));
+        // The last few pixels down by hovering: the planned routes keep a
+        // row clear under the ship.
+        ASSERT_TRUE(fly_to(px, std::min(py, by - 24), 8));
         ASSERT_TRUE(hold(px, py, [&] { return near(px, py, 6, 8); }, 750)) << "never still there";
 
         // Z, for one frame, as a key press gives it; then hovering on.
@@ -1725,7 +1851,7 @@ TEST_F(flown_levels, the_first_levels_ball_is_taken_from_above_as_its_descriptio
             EXPECT_FALSE(broke) << "the ball broke";
             EXPECT_TRUE(rose) << "the ball did not rise";
         } else {
-            EXPECT_TRUE(broke) << "the ball did not break";
+            EXPECT_FALSE(rose) << "the ball rose";
         }
     }
 
@@ -1764,7 +1890,8 @@ TEST_F(flown_levels, every_level_is_flown_to_its_end)
         const std::string title = level_title(description);
         m_run.begin_level(m_level, title, recorded_run::level_seed(m_level), *m_game);
         SCOPED_TRACE(level_name(m_level, description));
-        auto script = scripts.find(title);
+        // By its name, after "Level N of M: ".
+        auto script = scripts.find(title.substr(title.find(": ") + 2));
         ASSERT_NE(script, scripts.end()) << "no flight written for this level";
         const int start_frame = m_frames, lives = status().lives;
         m_invulnerable = m_guard = false;

@@ -1,8 +1,8 @@
 // The play loop, driven headless: a fake clock and pause run the frames at
 // once and script the keys at the end of each frame; the level file, the
 // pictures, the font and the hi-score file are the test's own. Also the
-// game flow of the entry point: title, game, title; and how a stop asked
-// for by a signal ends it from every screen.
+// game flow of the entry point: title, game, title; how a stop asked
+// for by a signal ends it from every screen; and the pause of play.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -29,8 +29,11 @@
 #include "dirs.h"
 #include "etc.h"
 #include "game.h"
+#include "input.h"
 #include "loadimag.h"
 #include "movers.h"
+#include "pause.h"
+#include "settings.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -1408,4 +1411,244 @@ TEST_F(game_flow, error_in_the_level_file_ends_the_program_quietly)
     push_key_down(SDLK_b, 'b');  // would start a second game
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(m_script.frames, 0);
+}
+
+// ------------------------------------------------------------- the pause
+
+namespace {
+// The pause polls every 20 ms of the fake clock; a frame that took no time
+// waits its 40.
+const Uint32 poll_ms = 20;
+
+void push_event(Uint8 type, Uint8 gain_or_button, Uint8 state = 0)
+{
+    SDL_Event e = {};
+    e.type = type;
+    if (type == SDL_ACTIVEEVENT) {
+        e.active.gain = gain_or_button;
+        e.active.state = state;
+    } else {
+        e.jbutton.button = gain_or_button;
+        e.jbutton.state = SDL_PRESSED;
+    }
+    SDL_PushEvent(&e);
+}
+
+// What the game shows of itself: the status and every mover's place and speed.
+struct snapshot {
+    player_status status;
+    std::vector<float> movers;
+};
+
+snapshot take(game& g)
+{
+    snapshot s{g.m_player_status, {}};
+    arena& a = *g.m_arena;
+    for (int i = 0; i < a.num_movers(); ++i) {
+        mover* m = a.get_mover(i);
+        s.movers.insert(s.movers.end(), {m->m_x, m->m_y, m->m_dx, m->m_dy});
+    }
+    return s;
+}
+
+// A room with gravity: the ship falls, the turret above it shoots.
+std::string falling_room()
+{
+    std::vector<std::string> map = open_map(10, 9, 4, 4);
+    map[1][5] = 'D';
+    return block(map, "");
+}
+
+class pause_test : public play_test {
+protected:
+    void SetUp() override
+    {
+        play_test::SetUp();
+        levels(falling_room());
+        input::forget_held();
+        settings::reset();
+    }
+    void TearDown() override
+    {
+        settings::reset();
+        play_test::TearDown();
+    }
+    // The pause asked for by the frame script's last call.
+    Uint32 last_delay() const { return m_script.delays.empty() ? 0 : m_script.delays.back(); }
+};
+}
+
+// P, frames, P: nothing moves between, everything moves after; the first
+// frames after the pause wait their whole 40 ms although the clock ran on
+// meanwhile, so no frames are run to catch up.
+TEST_F(pause_test, nothing_moves_while_paused_and_the_frame_clock_starts_afresh)
+{
+    struct {
+        const char* name;
+        std::function<void()> pause, resume;
+    } cases[] = {
+        {"P", [] { push_key_down(SDLK_p); }, [] { push_key_down(SDLK_p); }},
+        {"Pause", [] { push_key_down(SDLK_PAUSE); }, [] { push_key_down(SDLK_PAUSE); }},
+        {"the pad's Start", [] { push_event(SDL_JOYBUTTONDOWN, input::PB_START); },
+         [] { push_event(SDL_JOYBUTTONDOWN, input::PB_START); }},
+        {"focus lost", [] { push_event(SDL_ACTIVEEVENT, 0, SDL_APPINPUTFOCUS); },
+         [] { push_key_down(SDLK_p); }},
+        {"iconified", [] { push_event(SDL_ACTIVEEVENT, 0, SDL_APPACTIVE); }, [] { push_key_down(SDLK_p); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<snapshot> at_pause, after;
+        std::vector<snapshot> while_paused;
+        std::vector<Uint32> after_resume;
+        bool resumed = false;
+        rgba dimmed = {}, box = {};
+        m_script.after_frame = [&](int n) {
+            if (n == 3) {
+                // A shield that counts down and a held fire that drains energy.
+                status().invulnerability = 3;
+                g().m_key_flags.fire = true;
+            }
+            if (n == 6) {
+                at_pause = take(g());
+                c.pause();
+                return;
+            }
+            if (!at_pause)
+                return;
+            if (!resumed && last_delay() == poll_ms) {
+                while_paused.push_back(take(g()));
+                dimmed = at(200, 120);  // an empty tile of the centred map, above the box
+                box = at(320, 240 - 80);
+                if (while_paused.size() == 10) {
+                    resumed = true;
+                    c.resume();
+                }
+                return;
+            }
+            if (resumed) {
+                after_resume.push_back(last_delay());
+                if (after_resume.size() == 3) {
+                    after = take(g());
+                    push_key_down(SDLK_ESCAPE);
+                }
+            }
+        };
+        play();
+        ASSERT_TRUE(at_pause.has_value());
+        ASSERT_EQ(while_paused.size(), 10u);
+        for (const snapshot& s : while_paused) {
+            EXPECT_TRUE(s.status == at_pause->status);
+            EXPECT_EQ(s.movers, at_pause->movers);
+        }
+        // Moved again: the ship falls, the shield and the energy count.
+        ASSERT_TRUE(after.has_value());
+        EXPECT_NE(after->movers, at_pause->movers);
+        EXPECT_LT(after->status.invulnerability, at_pause->status.invulnerability);
+        EXPECT_LT(after->status.energy, at_pause->status.energy);
+        after_resume.resize(3);
+        EXPECT_EQ(after_resume, (std::vector<Uint32>{FRAME_MS, FRAME_MS, FRAME_MS}));
+        // The view's dark blue (0, 0, 32) dimmed to half; the box in the middle.
+        EXPECT_EQ(dimmed, rgb(0, 0, 16));
+        EXPECT_EQ(box, rgb(16, 16, 48));
+        input::forget_held();
+    }
+}
+
+TEST_F(pause_test, only_a_lost_input_focus_or_iconifying_pauses)
+{
+    struct {
+        const char* name;
+        Uint8 gain, state;
+        bool pauses;
+    } cases[] = {
+        {"input focus lost", 0, SDL_APPINPUTFOCUS, true},
+        {"iconified", 0, SDL_APPACTIVE, true},
+        {"mouse left the window", 0, SDL_APPMOUSEFOCUS, false},
+        {"input focus gained", 1, SDL_APPINPUTFOCUS, false},
+        {"restored", 1, SDL_APPACTIVE, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool paused = false;
+        m_script.after_frame = [&](int n) {
+            if (n == 2)
+                push_event(SDL_ACTIVEEVENT, c.gain, c.state);
+            if (last_delay() == poll_ms) {
+                paused = true;
+                push_key_down(SDLK_ESCAPE);
+            }
+            if (n == 6)
+                push_key_down(SDLK_ESCAPE);
+        };
+        play();
+        EXPECT_EQ(paused, c.pauses);
+    }
+}
+
+// Escape while paused ends the game; Print Screen saves the paused screen;
+// a stop signal leaves.
+TEST_F(pause_test, escape_print_screen_and_a_stop_work_while_paused)
+{
+    int polls = 0;
+    m_script.after_frame = [&](int n) {
+        if (n == 3)
+            push_key_down(SDLK_p);
+        if (last_delay() != poll_ms)
+            return;
+        ++polls;
+        if (polls == 2)
+            push_key_down(SDLK_PRINT);
+        if (polls == 4)
+            push_key_down(SDLK_ESCAPE);
+    };
+    play();
+    EXPECT_EQ(polls, 4);
+    std::vector<std::string> shots;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        if (entry.path().filename().string().rfind("VantrelScreenShot", 0) == 0)
+            shots.push_back(entry.path().string());
+    ASSERT_EQ(shots.size(), 1u);
+    surface_ptr shot(SDL_LoadBMP(shots[0].c_str()));
+    ASSERT_TRUE(shot);
+    surface_ptr shot32(SDL_ConvertSurface(shot.get(), m_screen->format, SDL_SWSURFACE));
+    EXPECT_EQ(pixel_rgba(shot32.get(), 320, 240 - 80), rgb(16, 16, 48));
+
+    m_script.after_frame = [&](int n) {
+        if (n == 3)
+            push_key_down(SDLK_p);
+        if (last_delay() == poll_ms)
+            stop_requested = 1;
+    };
+    EXPECT_THROW(play(), stopped);
+}
+
+// M in play switches the sound off and on again; the game plays on.
+TEST_F(pause_test, m_in_play_switches_the_sound)
+{
+    std::vector<bool> muted;
+    m_script.after_frame = [&](int n) {
+        if (n >= 2 && n <= 4)
+            muted.push_back(settings::mute);
+        if (n == 2 || n == 3)
+            push_key_down(SDLK_m);
+        if (n == 4)
+            push_key_down(SDLK_ESCAPE);
+    };
+    play();
+    EXPECT_EQ(muted, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(std::count(m_script.delays.begin(), m_script.delays.end(), poll_ms), 0);
+}
+
+// The box lists every control and how to resume, inside a 640 x 480 screen.
+TEST_F(pause_test, the_box_fits_the_screen_and_names_the_controls)
+{
+    std::string all;
+    for (int i = 0; i < pause_screen::line_count; ++i) {
+        all += pause_screen::lines[i];
+        all += "\n";
+        EXPECT_LE(text::width(pause_screen::lines[i]) + 20, 640) << pause_screen::lines[i];
+    }
+    for (const char* word : {"PAUSED", "P,", "Escape", "Up", "Left", "Right", "Space", "Z", "Pad", "Start",
+                             "M:", "F11"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
 }

@@ -10,6 +10,7 @@
 #include "etc.h"
 #include "game.h"
 #include "png_fixture.h"
+#include "settings.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -27,6 +28,10 @@ const char* const help_text =
     "--show-dirs: show directories where vantrel looks for stuff\n"
     "--help: show this text which you are reading right now\n"
     "\n";
+
+// What --help prints: its text as it always was, then a line for each
+// option added beside it.
+const std::string help_output = std::string(help_text) + settings::help_lines;
 
 const char* const dirs_text =
     "Image directory: images\n"
@@ -46,11 +51,11 @@ struct args_case {
 
 const args_case args_cases[] = {
     {{"vantrel"}, false, "", true, 640, 480},
-    {{"vantrel", "--help"}, true, help_text, true, 640, 480},
-    {{"vantrel", "--window", "-r800x600", "--help"}, true, help_text, true, 640, 480},
-    {{"vantrel", "--show-dirs", "--help"}, true, help_text, true, 640, 480},
+    {{"vantrel", "--help"}, true, help_output, true, 640, 480},
+    {{"vantrel", "--window", "-r800x600", "--help"}, true, help_output, true, 640, 480},
+    {{"vantrel", "--show-dirs", "--help"}, true, help_output, true, 640, 480},
     {{"vantrel", "--show-dirs", "--window"}, true, dirs_text, true, 640, 480},
-    {{"--help"}, true, help_text, true, 640, 480},
+    {{"--help"}, true, help_output, true, 640, 480},
     {{"vantrel", "--window"}, false, "", false, 640, 480},
     {{"vantrel", "--window", "--fullscreen"}, false, "", true, 640, 480},
     {{"vantrel", "--fullscreen", "--window"}, false, "", true, 640, 480},
@@ -124,7 +129,7 @@ TEST(command_line, help_ends_the_program_before_sdl_starts)
         argv.push_back(a.data());
     testing::internal::CaptureStdout();
     EXPECT_EQ(SDL_main(2, argv.data()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), help_text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), help_output);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 

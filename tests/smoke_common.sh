@@ -26,12 +26,14 @@ smoke_setup() {
 # Prints the start of an inner script: the game started with its output in
 # LOG from the folder DIR, and its window found and focused (as $win, the
 # game's process as $pid). SIGINT reaches it as from a terminal, though a
-# script's background job would have it ignored.
+# script's background job would have it ignored. COMMAND, when given,
+# starts the game instead of ./vantrel --window (with options of its own,
+# say "./vantrel --window --scale 2").
 smoke_start() {
     cat <<INNER
 set -u
 cd "$1" || exit 90
-env --default-signal=INT ./vantrel --window > "$2" 2>&1 &
+env --default-signal=INT ${3:-./vantrel --window} > "$2" 2>&1 &
 pid=\$!
 # A window that goes away while xdotool looks at it ends the search with
 # an X error: search again.
@@ -60,10 +62,12 @@ wait $pid
 INNER
 }
 
-# Runs the inner script INNER under a virtual X server and prints its exit
-# code and the game's output LOG; fails when either shows a fault.
+# Runs the inner script INNER under a virtual X server (of the screen size
+# SIZE, 640x480 unless given) and prints its exit code and the game's output
+# LOG; fails when either shows a fault. Extra arguments of the X server may
+# stand in smoke_server_extra.
 smoke_run() {
-    xvfb-run -a -s "-screen 0 640x480x24" sh "$1"
+    xvfb-run -a -s "-screen 0 ${3:-640x480}x24 ${smoke_server_extra:-}" sh "$1"
     rc=$?
     echo "exit code: $rc"
     echo "--- game output ---"

@@ -180,6 +180,19 @@ draw::canvas glyph_cell(int index)
 }
 }
 
+void letter_text(draw::mask& m, const std::string& text, int x, int y)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int index = static_cast<unsigned char>(text[i]) - font_first_char;
+        if (index < 0 || index >= font_char_count)
+            continue;
+        for (int gy = 0; gy < glyph_height; ++gy)
+            for (int gx = 0; gx < glyph_width; ++gx)
+                if (glyph_pixel(index, gx, gy))
+                    m.set(x + static_cast<int>(i) * font_cell_width + gx + 1, y + gy + 1, 1);
+    }
+}
+
 void make_font(const sink& out)
 {
     draw::canvas sheet(font_cell_width * font_char_count, font_cell_height);

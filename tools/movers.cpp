@@ -44,29 +44,46 @@ void round_body(canvas& c, point at, float radius, colour dark, colour lit, colo
     draw::draw_shape(c, m, l);
 }
 
+}
+
 // ---- The ship ------------------------------------------------------------
 
-// Drawn about its centre (16, 16) in its own frame, nose towards -y. The
-// game's mounts sit on it: the nose at (0, -15), the leading edges through
-// the side mounts at (9, 0) and (9, 4), the wing-tip pods at (15, 13.5)
-// (whose nozzles the exhaust leaves), the tail at (2, 16). The one-pixel
-// outline carries the hull out to the picture's edges.
-canvas ship_picture()
+// Drawn about centre in its own frame, nose towards -y, one unit of the
+// frame being k pixels. The game's picture is k = 1 about (16, 16); its
+// mounts sit on it: the nose at (0, -15), the leading edges through the
+// side mounts at (9, 0) and (9, 4), the wing-tip pods at (15, 13.5)
+// (whose nozzles the exhaust leaves), the tail at (2, 16). The outline,
+// one unit wide, carries the hull out to the picture's edges.
+void draw_ship(canvas& c, point centre, float k)
 {
-    const int S = tile_size;
-    const point o = {S / 2.0f, S / 2.0f};
-    auto at = [&](float x, float y) { return point{o.x + x, o.y + y}; };
-    canvas c(S, S);
+    const int W = c.width(), H = c.height();
+    auto at = [&](float x, float y) { return point{centre.x + k * x, centre.y + k * y}; };
+    auto shape = [&](std::vector<point> pts) {
+        for (point& p : pts)
+            p = at(p.x, p.y);
+        draw::path p;
+        p.add(std::move(pts));
+        return p;
+    };
+    auto rounded = [&](mask& m, float x0, float y0, float x1, float y1, float r) {
+        point a = at(x0, y0), b = at(x1, y1);
+        draw::fill_rounded_rect(m, a.x, a.y, b.x, b.y, k * r);
+    };
+    auto rect = [&](mask& m, float x0, float y0, float x1, float y1) {
+        point a = at(x0, y0), b = at(x1, y1);
+        draw::fill_rect(m, a.x, a.y, b.x, b.y);
+    };
+    // Rims a whole number of pixels wide, growing with the ship.
+    const int rim = std::max(1, static_cast<int>(std::lround(k)));
 
     // The two nacelles at the wing tips and the hull between them.
-    mask pods(S, S);
+    mask pods(W, H);
     for (float x0 : {-14.6f, 11.6f})
-        draw::fill_rounded_rect(pods, o.x + x0, o.y + 5.5f, o.x + x0 + 3, o.y + 15, 1.4f);
-    mask hull(S, S);
-    draw::fill_path(hull, polygon({{-1.3f, -15}, {1.3f, -15}, {3.8f, -8}, {13.8f, 12}, {13.6f, 14.2f}, {8, 12.3f},
-                                   {4.2f, 12.3f}, {3, 15}, {-3, 15}, {-4.2f, 12.3f}, {-8, 12.3f}, {-13.6f, 14.2f},
-                                   {-13.8f, 12}, {-3.8f, -8}},
-                                  o));
+        rounded(pods, x0, 5.5f, x0 + 3, 15, 1.4f);
+    mask hull(W, H);
+    draw::fill_path(hull, shape({{-1.3f, -15}, {1.3f, -15}, {3.8f, -8}, {13.8f, 12}, {13.6f, 14.2f}, {8, 12.3f},
+                                 {4.2f, 12.3f}, {3, 15}, {-3, 15}, {-4.2f, 12.3f}, {-8, 12.3f}, {-13.6f, 14.2f},
+                                 {-13.8f, 12}, {-3.8f, -8}}));
     mask body = hull;
     body.unite(pods);
 
@@ -74,47 +91,56 @@ canvas ship_picture()
     steel.body = draw::linear(at(-10, -12), at(10, 12),
                               {{0, palette::steel_light}, {0.5f, palette::steel}, {1, palette::steel_dark}});
     steel.outline_ink = palette::ink;
-    steel.outline_width = 1;
+    steel.outline_width = k;
     steel.rim_light = draw::fade(palette::steel_light, 0.9f);
     steel.rim_shade = draw::fade(draw::shade(palette::steel_dark, 0.6f), 0.8f);
-    steel.light_dx = -1;
-    steel.light_dy = -1;
+    steel.light_dx = -rim;
+    steel.light_dy = -rim;
     draw::draw_shape(c, body, steel);
 
     // The fuselage stands out lighter from the wings.
-    mask fuselage(S, S);
-    draw::fill_path(fuselage, polygon({{-1.2f, -14.6f}, {1.2f, -14.6f}, {3.6f, -7.5f}, {4.6f, 4}, {4.2f, 12.3f},
-                                       {3, 14.6f}, {-3, 14.6f}, {-4.2f, 12.3f}, {-4.6f, 4}, {-3.6f, -7.5f}},
-                                      o));
+    mask fuselage(W, H);
+    draw::fill_path(fuselage, shape({{-1.2f, -14.6f}, {1.2f, -14.6f}, {3.6f, -7.5f}, {4.6f, 4}, {4.2f, 12.3f},
+                                     {3, 14.6f}, {-3, 14.6f}, {-4.2f, 12.3f}, {-4.6f, 4}, {-3.6f, -7.5f}}));
     draw::look light;
     light.body = draw::linear(at(-5, -8), at(5, 12), {{0, palette::steel_light}, {0.6f, palette::steel},
                                                        {1, draw::shade(palette::steel, 0.75f)}});
     light.rim_shade = draw::fade(palette::steel_dark, 0.9f);
-    light.light_dx = -1;
+    light.light_dx = -rim;
     light.light_dy = 0;
     draw::draw_shape(c, fuselage, light);
 
     // Gold trim inside the leading edges, and gold caps on the pods.
-    mask trim(S, S);
-    draw::stroke_line(trim, at(-3.6f, -5.5f), at(-11.6f, 10.6f), 1.1f);
-    draw::stroke_line(trim, at(3.6f, -5.5f), at(11.6f, 10.6f), 1.1f);
-    draw::fill_rounded_rect(trim, o.x - 14.6f, o.y + 5.5f, o.x - 11.6f, o.y + 7.6f, 1.2f);
-    draw::fill_rounded_rect(trim, o.x + 11.6f, o.y + 5.5f, o.x + 14.6f, o.y + 7.6f, 1.2f);
+    mask trim(W, H);
+    draw::stroke_line(trim, at(-3.6f, -5.5f), at(-11.6f, 10.6f), k * 1.1f);
+    draw::stroke_line(trim, at(3.6f, -5.5f), at(11.6f, 10.6f), k * 1.1f);
+    rounded(trim, -14.6f, 5.5f, -11.6f, 7.6f, 1.2f);
+    rounded(trim, 11.6f, 5.5f, 14.6f, 7.6f, 1.2f);
     draw::fill(c, trim, draw::linear(at(0, -6), at(0, 11), {{0, palette::gold_pale}, {0.5f, palette::gold},
                                                             {1, palette::gold_deep}}));
 
     // Hot nozzles: the pods' and the tail's.
-    mask nozzles(S, S);
-    draw::fill_rect(nozzles, o.x - 14, o.y + 13, o.x - 12.2f, o.y + 15);
-    draw::fill_rect(nozzles, o.x + 12.2f, o.y + 13, o.x + 14, o.y + 15);
-    draw::fill_rect(nozzles, o.x - 2.2f, o.y + 13, o.x + 2.2f, o.y + 15);
+    mask nozzles(W, H);
+    rect(nozzles, -14, 13, -12.2f, 15);
+    rect(nozzles, 12.2f, 13, 14, 15);
+    rect(nozzles, -2.2f, 13, 2.2f, 15);
     draw::fill(c, nozzles, draw::linear(at(0, 13), at(0, 15), {{0, palette::ember}, {1, palette::flame_core}}));
 
     // The glass canopy.
-    mask canopy(S, S);
-    draw::fill_ellipse(canopy, at(0, -4.5f), 2.4f, 4.6f);
-    draw::draw_shape(c, canopy, glass_look(at(-0.8f, -6.5f), 5.5f));
+    mask canopy(W, H);
+    draw::fill_ellipse(canopy, at(0, -4.5f), k * 2.4f, k * 4.6f);
+    draw::look glass = glass_look(at(-0.8f, -6.5f), k * 5.5f);
+    glass.outline_width *= k;
+    draw::draw_shape(c, canopy, glass);
+}
 
+namespace {
+
+// The game's ship: k = 1 in its tile.
+canvas ship_picture()
+{
+    canvas c(tile_size, tile_size);
+    draw_ship(c, {tile_size / 2.0f, tile_size / 2.0f}, 1);
     draw::drop_faint(c, faint);
     return c;
 }

@@ -28,6 +28,10 @@ const int font_cell_height = 12;
 const int font_first_char = 32;
 const int font_char_count = 96;
 void make_font(const sink& out);
+// Letters text into m with the font's glyphs, one cell per character from
+// (x, y), as the game writes it (each glyph one pixel in from its cell's
+// corner); the lit pixels only, to be dressed by the picture.
+void letter_text(draw::mask& m, const std::string& text, int x, int y);
 
 // The title screen, 640 x 480; the game writes two lines of text into a
 // plain panel below the name.
@@ -59,6 +63,9 @@ void make_gates(const sink& out);
 
 // The player's ship, nose up, centred in its tile_size square.
 void make_ship(const sink& out);
+// The same ship drawn nose up about centre at k times its size in the game
+// (the menu icons draw it larger).
+void draw_ship(draw::canvas& c, draw::point centre, float k);
 // The weapons' shots.
 void make_shots(const sink& out);
 // What the ship carries and collects: the ball, the coin, the recking ball.

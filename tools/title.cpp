@@ -1,9 +1,13 @@
 // The title picture "title.png": the name in gold over a starry sky with a
-// ringed planet, a cave ridge and the player's ship climbing out of it.
-// The game writes its two start-up lines at (300, 300) and (300, 315); a
-// plain dark panel is kept there.
+// ringed planet, a cave ridge and the player's ship climbing out of it, and
+// a small legend of the controls. The game writes its start-up lines from
+// (300, 300) down, 15 pixels apart (three fit); a plain dark panel is kept
+// there, and the legend stays clear of it.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "palette.h"
 #include "pictures.h"
@@ -20,7 +24,10 @@ using draw::point;
 const int W = title_width, H = title_height;
 
 // The quiet panel behind the game's text; nothing busy comes near it.
-const float panel_x0 = 288, panel_y0 = 287, panel_x1 = 572, panel_y1 = 338;
+const float panel_x0 = 288, panel_y0 = 287, panel_x1 = 572, panel_y1 = 354;
+
+// The legend of the controls, between the name and the panel, left of the ship.
+const float legend_x0 = 248, legend_y0 = 180, legend_x1 = 466, legend_y1 = 268;
 
 const point planet_centre = {96, 372};
 const float planet_radius = 132;
@@ -66,7 +73,10 @@ void paint_sky(canvas& c)
     };
     draw::fill(c, full_mask(), nebula, 1, draw::blend::ADD);
     gen::rng stars(2024);
-    draw::starfield(c, stars, 420, [](float x, float y) { return panel_distance(x, y) > 14; });
+    draw::starfield(c, stars, 420, [](float x, float y) {
+        const bool by_legend = x > legend_x0 - 8 && x < legend_x1 + 8 && y > legend_y0 - 8 && y < legend_y1 + 8;
+        return panel_distance(x, y) > 14 && !by_legend;
+    });
 }
 
 // Colour of a point of the ring in the ring's own frame, radius in pixels.
@@ -362,17 +372,90 @@ void paint_name(canvas& c)
     draw::draw_shape(c, letters, gold);
 }
 
-void paint_panel(canvas& c)
+// A dark rounded panel with a thin frame lit from above.
+void paint_box(canvas& c, float x0, float y0, float x1, float y1)
 {
     mask inside(W, H);
-    draw::fill_rounded_rect(inside, panel_x0, panel_y0, panel_x1, panel_y1, 7);
+    draw::fill_rounded_rect(inside, x0, y0, x1, y1, 7);
     mask frame(W, H);
-    draw::fill_rounded_rect(frame, panel_x0 - 1, panel_y0 - 1, panel_x1 + 1, panel_y1 + 1, 8);
+    draw::fill_rounded_rect(frame, x0 - 1, y0 - 1, x1 + 1, y1 + 1, 8);
     frame.subtract(inside);
     draw::shadow(c, inside, draw::fade(palette::ink, 0.7f), 0, 3, 4);
     draw::fill(c, inside, draw::solid(draw::fade(palette::panel, 0.9f)));
-    draw::fill(c, frame, draw::linear({0, panel_y0}, {0, panel_y1},
+    draw::fill(c, frame, draw::linear({0, y0}, {0, y1},
                                       {{0, palette::panel_edge}, {1, draw::fade(palette::panel_edge, 0.35f)}}));
+}
+
+void paint_panel(canvas& c) { paint_box(c, panel_x0, panel_y0, panel_x1, panel_y1); }
+
+// Lettering as the game's font draws it: pale with a dark outline.
+void paint_text(canvas& c, const std::string& text, int x, int y, colour top, colour bottom)
+{
+    mask letters(W, H);
+    letter_text(letters, text, x, y);
+    draw::look look;
+    look.body = draw::linear({0, static_cast<float>(y + 2)}, {0, static_cast<float>(y + 10)}, {{0, top}, {1, bottom}});
+    look.outline_ink = draw::fade(palette::ink, 0.85f);
+    look.outline_width = 1.5f;
+    draw::draw_shape(c, letters, look);
+}
+
+// A key cap w pixels wide with its top-left at (x, y), and what is printed
+// on it: a word, or an arrow ('<', '>', '^').
+void paint_key(canvas& c, float x, float y, float w, const std::string& label)
+{
+    const float h = 15;
+    mask cap(W, H);
+    draw::fill_rounded_rect(cap, x, y, x + w, y + h, 3);
+    draw::look look;
+    look.body = draw::linear({0, y}, {0, y + h},
+                             {{0, palette::steel_light}, {0.6f, palette::steel}, {1, palette::steel_dark}});
+    look.outline_ink = palette::ink;
+    look.outline_width = 1;
+    draw::draw_shape(c, cap, look);
+    mask mark(W, H);
+    const float cx = x + w / 2, cy = y + h / 2;
+    if (label == "<" || label == ">" || label == "^") {
+        draw::path arrow;
+        if (label == "^")
+            arrow.add({{cx, cy - 4}, {cx + 4.5f, cy + 3}, {cx - 4.5f, cy + 3}});
+        else {
+            const float d = label == "<" ? -1 : 1;
+            arrow.add({{cx + 4 * d, cy}, {cx - 3 * d, cy - 4.5f}, {cx - 3 * d, cy + 4.5f}});
+        }
+        draw::fill_path(mark, arrow);
+    } else {
+        const int width = static_cast<int>(label.size()) * font_cell_width;
+        letter_text(mark, label, static_cast<int>(cx) - width / 2, static_cast<int>(y) + 1);
+    }
+    draw::fill(c, mark, draw::solid(palette::ink));
+}
+
+// The keys of play, in two columns: turn, thrust, beam; fire, pause, quit.
+void paint_legend(canvas& c)
+{
+    paint_box(c, legend_x0, legend_y0, legend_x1, legend_y1);
+    paint_text(c, "Controls", static_cast<int>(legend_x0) + 10, static_cast<int>(legend_y0) + 6, palette::gold_pale,
+               palette::gold);
+    const struct {
+        std::vector<std::pair<std::string, float> > keys;  // label, width
+        const char* does;
+    } rows[] = {
+        {{{"<", 16}, {">", 16}}, "turn"}, {{{"^", 16}}, "thrust"},    {{{"Z", 16}}, "beam"},
+        {{{"Space", 46}}, "fire"},        {{{"P", 16}}, "pause"},     {{{"Esc", 30}}, "quit"},
+    };
+    // Each column's words start past its widest keys.
+    const float word_x[2] = {43, 54};
+    for (int i = 0; i < 6; ++i) {
+        const float x = legend_x0 + 12 + (i / 3) * 104, y = legend_y0 + 24 + (i % 3) * 20;
+        float at = x;
+        for (const auto& k : rows[i].keys) {
+            paint_key(c, at, y, k.second, k.first);
+            at += k.second + 3;
+        }
+        paint_text(c, rows[i].does, static_cast<int>(x + word_x[i / 3]), static_cast<int>(y) + 1, palette::text_white,
+                   palette::text_pale);
+    }
 }
 }
 
@@ -384,6 +467,7 @@ void make_title(const sink& out)
     paint_cave(c);
     paint_ship(c);
     paint_name(c);
+    paint_legend(c);
     paint_panel(c);
     out("title.png", c);
 }

@@ -2,12 +2,14 @@
 //
 //   vantrel_data images DIR [FAMILY...]   PNG pictures (all families by default)
 //   vantrel_data sounds DIR [FILE...]     WAV effects (all by default)
+//   vantrel_data icons DIR                the menu icons, one PNG per size
 //   vantrel_data list                     the picture families and sound files
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "icon.h"
 #include "pictures.h"
 #include "sounds.h"
 
@@ -17,6 +19,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: vantrel_data images DIR [FAMILY...]\n"
                  "       vantrel_data sounds DIR [FILE...]\n"
+                 "       vantrel_data icons DIR\n"
                  "       vantrel_data list\n");
     return 2;
 }
@@ -37,11 +40,15 @@ int main(int argc, char** argv)
         list();
         return 0;
     }
-    if (args.size() < 2 || (args[0] != "images" && args[0] != "sounds"))
+    if (args.size() < 2 || (args[0] != "images" && args[0] != "sounds" && args[0] != "icons"))
+        return usage();
+    if (args[0] == "icons" && args.size() != 2)
         return usage();
     std::vector<std::string> names(args.begin() + 2, args.end());
     try {
-        if (args[0] == "images")
+        if (args[0] == "icons")
+            icon::write_icons(args[1]);
+        else if (args[0] == "images")
             pictures::write_families(args[1], names);
         else
             sounds::write_effects(args[1], names);

@@ -99,13 +99,14 @@ TEST(title_picture, is_opaque_640_by_480_with_a_bright_name)
 
 TEST(title_picture, keeps_the_text_area_plain_and_dark)
 {
-    // The game writes its two lines of text at (300, 300) and (300, 315).
+    // The game writes its lines of text from (300, 300) down, 15 pixels
+    // apart: room is kept for three.
     png_picture title = read_png(generated_images() + "/title.png");
     ASSERT_EQ(title.width, 640);
     double sum = 0, sum2 = 0;
     float lo = 1, hi = 0;
     int n = 0;
-    for (int y = 295; y < 330; ++y)
+    for (int y = 295; y < 350; ++y)
         for (int x = 300; x < 560; ++x) {
             float l = title.luminance(x, y);
             sum += l;
@@ -118,6 +119,19 @@ TEST(title_picture, keeps_the_text_area_plain_and_dark)
     EXPECT_LT(mean, 0.08);
     EXPECT_LT(deviation, 0.01);
     EXPECT_LT(hi - lo, 0.05f);
+}
+
+TEST(title_picture, shows_the_controls_above_the_text_area)
+{
+    // A legend of lettered key caps between the name and the text panel:
+    // bright lettering and caps in its box, which ends above the text.
+    png_picture title = read_png(generated_images() + "/title.png");
+    ASSERT_EQ(title.width, 640);
+    int bright = 0;
+    for (int y = 185; y < 265; ++y)
+        for (int x = 250; x < 465; ++x)
+            bright += title.luminance(x, y) > 0.6f;
+    EXPECT_GT(bright, 600);
 }
 
 TEST(picture_files, are_exactly_those_the_game_loads_by_name)

@@ -1,0 +1,48 @@
+// The window on the player's screen: scale and the full-screen switch.
+#include "display.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <SDL.h>
+
+#include "settings.h"
+
+namespace display {
+int fitting_scale(int wanted, int width, int height, int desk_w, int desk_h)
+{
+    if (width <= 0 || height <= 0 || desk_w <= 0 || desk_h <= 0)
+        return std::max(1, wanted);
+    int fits = std::max(1, std::min(desk_w / width, desk_h / height));
+    return std::max(1, std::min(wanted, fits));
+}
+
+void prepare(int width, int height)
+{
+    if (settings::scale <= 1)
+        return;
+    // Before any video mode, the current one is the desktop's.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    int desk_w = info ? info->current_w : 0, desk_h = info ? info->current_h : 0;
+    int fits = fitting_scale(settings::scale, width, height, desk_w, desk_h);
+    if (fits != settings::scale)
+        std::cout << "--scale " << settings::scale << " does not fit the screen (" << desk_w << "x"
+                  << desk_h << "); using " << fits << std::endl;
+    settings::scale = fits;
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(fits).c_str(), 0);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+}
+
+void toggle_fullscreen()
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (!screen)
+        return;
+    // The compatibility layer keeps the same surface and scales it to the
+    // screen; the picture is shown again at once.
+    if (SDL_WM_ToggleFullScreen(screen))
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+}

@@ -1,0 +1,57 @@
+// The player's input from the keyboard, joysticks and game controllers and
+// the window, as every screen reads it: the five control flags of play and
+// the commands (pause, mute, Escape, Print Screen, any key).
+#ifndef VANTREL_INPUT_H
+#define VANTREL_INPUT_H
+
+#include <SDL.h>
+
+#include "game.h"
+
+namespace input {
+// The five control flags of play, the game's own.
+typedef decltype(game::m_key_flags) controls;
+
+enum command { C_NONE, C_PRESS, C_ESCAPE, C_PAUSE, C_PRINT, C_MUTE, C_FOCUS_LOST };
+
+// A stick must be pushed beyond this (about a quarter of its travel) to
+// count: an idle or worn stick reads as released.
+const int dead_zone = 8192;
+
+// The standard pad layout's buttons that play uses (SDL's game controller
+// numbering, which the compatibility layer passes on).
+enum pad_button {
+    PB_A = 0, PB_B = 1, PB_X = 2, PB_START = 6,
+    PB_DPAD_UP = 11, PB_DPAD_LEFT = 13, PB_DPAD_RIGHT = 14
+};
+
+// Opens every joystick present (unless --no-joystick); closing them again.
+void open_pads();
+void close_pads();
+
+// The next event, false when none waits. Alt+Enter and F11 switch full
+// screen here and are not passed on; every event passes through here, so
+// the held keys and pad controls stay known whichever screen reads them.
+bool poll(SDL_Event& event);
+// Waits for the next event as poll gives them; a stop asked for meanwhile
+// leaves (leave_if_stopped).
+void wait(SDL_Event& event);
+
+// What an event that poll gave means in play: the flags it moves (a flag is held while
+// any of its keys, stick directions or buttons is held; the beam flag goes
+// on at each press and off at each release, as Z does) and its command.
+command in_play(const SDL_Event& event, controls& flags);
+// Only the releases of in_play, for a screen where flight keys can be let
+// go but not pressed (the shop).
+void releases(const SDL_Event& event, controls& flags);
+
+// A key or a pad button pressed, as the screens that wait for any key see it.
+bool is_press(const SDL_Event& event);
+// Waits for a key or a pad button; gives the key, or SDLK_UNKNOWN for a button.
+SDLKey wait_press();
+
+// Forgets what is held (for tests, and when the pads go).
+void forget_held();
+}
+
+#endif

@@ -1,0 +1,105 @@
+// The pause of play: the frozen frame dimmed, the box of controls, and the
+// wait for the key that resumes.
+#include "pause.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "etc.h"
+#include "input.h"
+#include "text.h"
+#include "volume.h"
+
+namespace pause_screen {
+const char* const lines[] = {
+    "PAUSED",
+    "",
+    "P, Pause or the pad's Start: play on",
+    "Escape: end the game",
+    "",
+    "Up: thrust   Left, Right: turn",
+    "Space: fire   Z: tractor beam",
+    "Pad: stick or d-pad turns and thrusts,",
+    "A fires, X thrusts, B works the beam",
+    "M: sound off and on",
+    "F11 or Alt+Enter: full screen",
+};
+const int line_count = static_cast<int>(sizeof lines / sizeof lines[0]);
+
+namespace {
+struct surface_free {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+typedef std::unique_ptr<SDL_Surface, surface_free> surface_ptr;
+
+// Milliseconds between two polls while paused.
+const Uint32 idle_pause = 20;
+const int line_gap = 15;
+const int padding = 10;
+
+// The frame at half brightness, and the box in the middle.
+void draw(SDL_Surface* screen, SDL_Surface* frame)
+{
+    SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    surface_ptr shade(SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 32, 0, 0, 0, 0));
+    if (shade) {
+        SDL_FillRect(shade.get(), nullptr, 0);
+        SDL_SetAlpha(shade.get(), SDL_SRCALPHA, 128);
+        SDL_BlitSurface(shade.get(), nullptr, screen, nullptr);
+    }
+    int box_w = 0;
+    for (int i = 0; i < line_count; ++i)
+        box_w = std::max(box_w, text::width(lines[i]));
+    box_w = std::min(box_w + 2 * padding, static_cast<int>(screen->w));
+    const int box_h = std::min(line_count * line_gap + 2 * padding, static_cast<int>(screen->h));
+    const int left = (screen->w - box_w) / 2, top = (screen->h - box_h) / 2;
+    SDL_Rect border = {static_cast<Sint16>(left), static_cast<Sint16>(top), static_cast<Uint16>(box_w),
+                       static_cast<Uint16>(box_h)};
+    SDL_FillRect(screen, &border, SDL_MapRGB(screen->format, 255, 255, 255));
+    SDL_Rect inside = {static_cast<Sint16>(left + 1), static_cast<Sint16>(top + 1),
+                       static_cast<Uint16>(std::max(0, box_w - 2)), static_cast<Uint16>(std::max(0, box_h - 2))};
+    SDL_FillRect(screen, &inside, SDL_MapRGB(screen->format, 16, 16, 48));
+    const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
+    for (int i = 0; i < line_count; ++i)
+        text::draw_centre(lines[i], screen, screen->w / 2, top + padding + line_gap * i + line_gap / 2, white);
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+void show(SDL_Surface* screen, SDL_Surface* frame)
+{
+    SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+}
+
+bool run(SDL_Surface* screen, input::controls& flags, void (*print)(SDL_Surface*))
+{
+    surface_ptr frame(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
+    if (frame)
+        draw(screen, frame.get());
+    // Only the commands count here; the flags take the releases alone.
+    input::controls scratch = flags;
+    for (;;) {
+        leave_if_stopped();
+        SDL_Event event;
+        while (input::poll(event)) {
+            input::command c = input::in_play(event, scratch);
+            input::releases(event, flags);
+            switch (c) {
+            case input::C_PAUSE:
+                if (frame)
+                    show(screen, frame.get());
+                return true;
+            case input::C_ESCAPE:
+                if (frame)
+                    show(screen, frame.get());
+                return false;
+            case input::C_PRINT: print(screen); break;
+            case input::C_MUTE: volume::toggle_mute(); break;
+            default: break;
+            }
+        }
+        pacing::delay(idle_pause);
+    }
+}
+}

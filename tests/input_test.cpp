@@ -1,0 +1,291 @@
+// The input module through the real SDL stack: a virtual game controller
+// of SDL 2 (the library the SDL 1.2 layer runs on, opened here by name) is
+// attached before the pads are opened and moved by the tests; its events
+// come through the 1.2 layer's queue like a real pad's. Keyboard events
+// are pushed onto the same queue.
+#include <cstdlib>
+#include <ostream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "input.h"
+#include "settings.h"
+#include "test_support.h"
+
+namespace {
+// The few SDL 2 calls the tests need, looked up in the loaded library.
+struct sdl2 {
+    int (*init_subsystem)(Uint32);
+    void (*quit_subsystem)(Uint32);
+    int (*attach_virtual)(int type, int naxes, int nbuttons, int nhats);
+    int (*detach_virtual)(int index);
+    void* (*open)(int index);
+    void (*close)(void*);
+    int (*set_axis)(void*, int, Sint16);
+    int (*set_button)(void*, int, Uint8);
+
+    bool load()
+    {
+        void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW);
+        if (!lib)
+            return false;
+        return find(lib, "SDL_InitSubSystem", init_subsystem) && find(lib, "SDL_QuitSubSystem", quit_subsystem) &&
+               find(lib, "SDL_JoystickAttachVirtual", attach_virtual) &&
+               find(lib, "SDL_JoystickDetachVirtual", detach_virtual) && find(lib, "SDL_JoystickOpen", open) &&
+               find(lib, "SDL_JoystickClose", close) && find(lib, "SDL_JoystickSetVirtualAxis", set_axis) &&
+               find(lib, "SDL_JoystickSetVirtualButton", set_button);
+    }
+    template <typename F>
+    static bool find(void* lib, const char* name, F& fn)
+    {
+        fn = reinterpret_cast<F>(dlsym(lib, name));
+        return fn != nullptr;
+    }
+};
+
+// SDL 2's numbers.
+const Uint32 sdl2_init_joystick = 0x200;
+const Uint32 sdl2_init_gamecontroller = 0x2000;
+const int sdl2_type_gamecontroller = 1;
+const int stick_x = 0, stick_y = 1;
+
+typedef input::controls controls;
+
+struct flags_of {
+    bool up, left, right, tractor, fire;
+    bool operator==(const flags_of& o) const
+    {
+        return up == o.up && left == o.left && right == o.right && tractor == o.tractor && fire == o.fire;
+    }
+};
+flags_of of(const controls& f) { return {f.up, f.left, f.right, f.tractor, f.fire}; }
+std::ostream& operator<<(std::ostream& out, const flags_of& f)
+{
+    return out << "{up " << f.up << ", left " << f.left << ", right " << f.right << ", tractor " << f.tractor
+               << ", fire " << f.fire << "}";
+}
+
+class input_test : public run_dir_test {
+protected:
+    void SetUp() override
+    {
+        // The dummy video driver's window never has the focus; SDL 2 drops
+        // pad input without focus unless told otherwise.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 1);
+        run_dir_test::SetUp();
+        settings::reset();
+        input::forget_held();
+        if (!m_sdl2.load())
+            GTEST_SKIP() << "SDL 2 or its virtual joystick is not there: " << dlerror();
+        ASSERT_EQ(m_sdl2.init_subsystem(sdl2_init_joystick | sdl2_init_gamecontroller), 0);
+        m_index = m_sdl2.attach_virtual(sdl2_type_gamecontroller, 6, 15, 0);
+        ASSERT_GE(m_index, 0);
+        m_pad = m_sdl2.open(m_index);
+        ASSERT_NE(m_pad, nullptr);
+        ASSERT_NE(SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE), nullptr);
+    }
+    void TearDown() override
+    {
+        input::close_pads();
+        if (m_pad) {
+            m_sdl2.close(m_pad);
+            m_sdl2.detach_virtual(m_index);
+            m_sdl2.quit_subsystem(sdl2_init_joystick | sdl2_init_gamecontroller);
+        }
+        settings::reset();
+        run_dir_test::TearDown();
+    }
+
+    // Reads every event that comes within a few polls into flags; gives
+    // the commands seen.
+    std::vector<input::command> read(controls& flags)
+    {
+        std::vector<input::command> seen;
+        int quiet = 0;
+        for (int tries = 0; tries < 200 && quiet < 3; ++tries) {
+            SDL_Event event;
+            bool any = false;
+            while (input::poll(event)) {
+                any = true;
+                input::command c = input::in_play(event, flags);
+                if (c != input::C_NONE)
+                    seen.push_back(c);
+            }
+            quiet = any ? 0 : quiet + 1;
+            SDL_Delay(2);
+        }
+        return seen;
+    }
+
+    sdl2 m_sdl2 = {};
+    int m_index = -1;
+    void* m_pad = nullptr;
+};
+
+const flags_of none = {false, false, false, false, false};
+}
+
+// Each pad control against the key it stands for: the same flags after
+// the press and after the release; a stick inside the dead zone does
+// nothing, and pulling it down does nothing either.
+TEST_F(input_test, the_pad_moves_the_flags_as_the_keys_do)
+{
+    input::open_pads();
+    struct {
+        const char* name;
+        std::function<void(sdl2&, void*, bool)> pad;  // pressed or released
+        SDLKey key;                                   // SDLK_UNKNOWN: no key does it
+        flags_of pressed;
+    } cases[] = {
+        {"stick left", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_x, on ? -20000 : 0); }, SDLK_LEFT,
+         {false, true, false, false, false}},
+        {"stick right", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_x, on ? 32767 : 0); }, SDLK_RIGHT,
+         {false, false, true, false, false}},
+        {"stick up", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_y, on ? -32768 : 0); }, SDLK_UP,
+         {true, false, false, false, false}},
+        {"d-pad up", [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_DPAD_UP, on); }, SDLK_UP,
+         {true, false, false, false, false}},
+        {"d-pad left", [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_DPAD_LEFT, on); }, SDLK_LEFT,
+         {false, true, false, false, false}},
+        {"d-pad right", [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_DPAD_RIGHT, on); },
+         SDLK_RIGHT, {false, false, true, false, false}},
+        {"X thrusts", [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_X, on); }, SDLK_UP,
+         {true, false, false, false, false}},
+        {"A fires", [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_A, on); }, SDLK_SPACE,
+         {false, false, false, false, true}},
+        {"B works the beam", [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_B, on); }, SDLK_z,
+         {false, false, false, true, false}},
+        {"stick a little left", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_x, on ? -8000 : 0); },
+         SDLK_UNKNOWN, none},
+        {"stick a little right", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_x, on ? 8000 : 0); },
+         SDLK_UNKNOWN, none},
+        {"stick a little up", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_y, on ? -8000 : 0); },
+         SDLK_UNKNOWN, none},
+        {"stick down", [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_y, on ? 32767 : 0); }, SDLK_UNKNOWN,
+         none},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls by_pad = {false, false, false, false, false};
+        c.pad(m_sdl2, m_pad, true);
+        EXPECT_TRUE(read(by_pad).empty());
+        EXPECT_EQ(of(by_pad), c.pressed);
+        c.pad(m_sdl2, m_pad, false);
+        read(by_pad);
+        EXPECT_EQ(of(by_pad), none);
+        if (c.key == SDLK_UNKNOWN)
+            continue;
+        controls by_key = {false, false, false, false, false};
+        push_key_down(c.key);
+        read(by_key);
+        EXPECT_EQ(of(by_key), c.pressed);
+        SDL_Event up = {};
+        up.type = SDL_KEYUP;
+        up.key.keysym.sym = c.key;
+        SDL_PushEvent(&up);
+        read(by_key);
+        EXPECT_EQ(of(by_key), none);
+    }
+}
+
+// Keyboard and pad together: a flag is held while either holds it; the
+// beam goes on at each press and off at each release, as Z does, and the
+// stick's jitter while B is held does not press it again.
+TEST_F(input_test, keyboard_and_pad_work_together)
+{
+    input::open_pads();
+    controls f = {false, false, false, false, false};
+    push_key_down(SDLK_UP);
+    m_sdl2.set_axis(m_pad, stick_y, -30000);
+    read(f);
+    EXPECT_TRUE(f.up);
+    m_sdl2.set_axis(m_pad, stick_y, 0);
+    read(f);
+    EXPECT_TRUE(f.up) << "the key still holds it";
+    SDL_Event up = {};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_UP;
+    SDL_PushEvent(&up);
+    read(f);
+    EXPECT_FALSE(f.up);
+
+    m_sdl2.set_button(m_pad, input::PB_B, 1);
+    read(f);
+    EXPECT_TRUE(f.tractor);
+    f.tractor = false;  // the ship takes each press once
+    m_sdl2.set_axis(m_pad, stick_x, -20000);
+    m_sdl2.set_axis(m_pad, stick_x, -21000);
+    read(f);
+    EXPECT_FALSE(f.tractor);
+    EXPECT_TRUE(f.left);
+    m_sdl2.set_button(m_pad, input::PB_B, 0);
+    m_sdl2.set_axis(m_pad, stick_x, 0);
+    read(f);
+    EXPECT_EQ(of(f), none);
+}
+
+// Start pauses in play; on the screens that wait for any key a pad button
+// counts as one; --no-joystick leaves the pad alone.
+TEST_F(input_test, start_pauses_buttons_count_as_keys_and_no_joystick_ignores_the_pad)
+{
+    input::open_pads();
+    controls f = {false, false, false, false, false};
+    m_sdl2.set_button(m_pad, input::PB_START, 1);
+    EXPECT_EQ(read(f), (std::vector<input::command>{input::C_PAUSE}));
+    m_sdl2.set_button(m_pad, input::PB_START, 0);
+    read(f);
+
+    m_sdl2.set_button(m_pad, input::PB_A, 1);
+    EXPECT_EQ(input::wait_press(), SDLK_UNKNOWN);
+    m_sdl2.set_button(m_pad, input::PB_A, 0);
+    read(f);
+    push_key_down(SDLK_ESCAPE);
+    EXPECT_EQ(input::wait_press(), SDLK_ESCAPE);
+    input::close_pads();
+
+    settings::joystick = false;
+    input::open_pads();
+    m_sdl2.set_button(m_pad, input::PB_A, 1);
+    m_sdl2.set_axis(m_pad, stick_x, -30000);
+    controls untouched = {false, false, false, false, false};
+    read(untouched);
+    EXPECT_EQ(of(untouched), none);
+}
+
+// Alt+Enter and F11 switch full screen and are not passed on; Return alone
+// and other keys are.
+TEST_F(input_test, full_screen_keys_are_taken_and_other_keys_pass)
+{
+    struct {
+        SDLKey sym;
+        SDLMod mod;
+        bool passed;
+    } cases[] = {
+        {SDLK_F11, KMOD_NONE, false},
+        {SDLK_RETURN, KMOD_LALT, false},
+        {SDLK_RETURN, KMOD_RALT, false},
+        {SDLK_RETURN, KMOD_NONE, true},
+        {SDLK_F10, KMOD_NONE, true},
+        {SDLK_p, KMOD_LALT, true},
+    };
+    for (auto& c : cases) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = c.sym;
+        e.key.keysym.mod = c.mod;
+        SDL_PushEvent(&e);
+        SDL_Event got;
+        bool passed = false;
+        while (input::poll(got))
+            passed = passed || (got.type == SDL_KEYDOWN && got.key.keysym.sym == c.sym);
+        EXPECT_EQ(passed, c.passed) << SDL_GetKeyName(c.sym) << " with modifiers " << c.mod;
+    }
+}
