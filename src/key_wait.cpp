@@ -13,7 +13,7 @@ const Uint32 poll_ms = 10;
 
 bool pause_unless_key(Uint32 ms)
 {
-    const Uint32 start = pacing::ticks();
+    const Uint32 start = SDL_GetTicks();
     SDL_Event event;
     for (;;) {
         leave_if_stopped();
@@ -21,9 +21,9 @@ bool pause_unless_key(Uint32 ms)
             if (input::is_press(event))
                 return true;
         }
-        const Uint32 gone = pacing::ticks() - start;
+        const Uint32 gone = SDL_GetTicks() - start;
         if (gone >= ms)
             return false;
-        pacing::delay(std::min(poll_ms, ms - gone));
+        SDL_Delay(std::min(poll_ms, ms - gone));
     }
 }

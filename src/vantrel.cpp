@@ -12,6 +12,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -33,6 +34,8 @@
 #include "movers.h"
 #include "name_field.h"
 #include "pause.h"
+#include "save_file.h"
+#include "score_table.h"
 #include "settings.h"
 #include "shop.h"
 #include "sound.h"
@@ -242,7 +245,8 @@ void do_printscreen(SDL_Surface* screen)
 }
 
 // The hi-score table: ten names and scores kept for the whole run, read
-// once from save/scores and rewritten after each new entry; the name entry
+// once from save/scores; each new entry is put into the table the file
+// holds when it is saved (another game may share the file); the name entry
 // and the fireworks shown behind the table at the end of every game.
 namespace hi_scores {
 const int num = 10;
@@ -276,17 +280,23 @@ const char* const prompt = "Enter your name";
 const int prompt_top = 40;
 const int backspace = 8;
 const int del = 127;
-// Where a table file that could not be read is kept before the first save
-// replaces it.
+// Where a table file that could not be read is kept before a save replaces it.
 const std::string bad_file = dirs::hiscore_file + ".bad";
 
 // Bumped by forget_loaded_table: a cache filled in an earlier generation
 // counts as never filled.
 int table_generation = 0;
 
-// Set when the file was there but could not be read: its bytes are kept in
-// bad_file before a save replaces it, so the player's table is never lost.
-bool keep_refused_file = false;
+// The entry of the game just ended, which a save puts into the table the
+// file holds by then (another game may have saved meanwhile).
+struct entry {
+    int score;
+    std::string name;
+};
+std::optional<entry> new_entry;
+
+// Why the last save failed, in words for the table screen; "" after a save.
+std::string save_problem;
 
 // True once per generation for the cache whose stamp is filled_in.
 bool first_use(int& filled_in)
@@ -297,86 +307,17 @@ bool first_use(int& filled_in)
     return true;
 }
 
-// One line of the file: the name before its last space, the score after.
-bool parse_line(const std::string& line, std::string& name, int& score)
-{
-    std::string::size_type space = line.rfind(' ');
-    if (space == std::string::npos)
-        return false;
-    name = line.substr(0, space);
-    return read_int(line.substr(space + 1), score);
-}
-
-// Exactly num good lines before the first empty line or the end of the file.
+// Exactly num good lines, read without blocking (a FIFO or a folder in its
+// place cannot be read).
 bool read_file(std::vector<int>& score, std::vector<std::string>& people)
 {
-    std::ifstream in(dirs::hiscore_file.c_str());
-    if (!in)
-        return false;
-    std::string line;
-    while (std::getline(in, line) && !line.empty()) {
-        std::string name;
-        int value = 0;
-        // More than num lines fail anyway: a huge file is not read to its end.
-        if (!parse_line(line, name, value) || score.size() == static_cast<std::size_t>(num))
-            return false;
-        score.push_back(value);
-        people.push_back(name);
-    }
-    return score.size() == static_cast<std::size_t>(num) && people.size() == score.size();
-}
-
-// The table through a file beside the old one, renamed over it only once
-// it is complete, so a failure part way leaves the old table whole.
-bool write_file()
-{
-    const std::string temp = dirs::hiscore_file + ".new";
-    std::size_t count = std::min(scores().size(), people().size());
-    std::ofstream out(temp.c_str());
-    if (!out)
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        out << people()[i] << " " << int2str(scores()[i]) << std::endl;
-    out.close();
-    std::error_code ec;
-    if (!out.fail())
-        std::filesystem::rename(temp, dirs::hiscore_file, ec);
-    if (out.fail() || ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string bytes;
+    return save_file::read(dirs::hiscore_file, bytes) == save_file::FOUND &&
+           score_table::parse(bytes, num, score, people);
 }
 
 int name_x(SDL_Surface* screen) { return screen->w / 2 + people_left_off; }
 int row_y(int row) { return top + gap * row; }
-
-// Whether name holds bytes that a save would replace: a folder in its
-// place holds none (and is not replaced either).
-bool has_bytes(const std::string& name)
-{
-    std::error_code ec;
-    std::filesystem::file_status st = std::filesystem::status(name, ec);
-    return std::filesystem::exists(st) && !std::filesystem::is_directory(st);
-}
-
-// Copies the refused file to bad_file, replacing an older copy; true when
-// it is kept or no longer there. Told on standard output either way.
-bool keep_refused()
-{
-    if (!has_bytes(dirs::hiscore_file))
-        return true;
-    std::error_code ec;
-    std::filesystem::copy_file(dirs::hiscore_file, bad_file,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::cout << "Failed to keep the old " << dirs::hiscore_file << " as " << bad_file << " ."
-                  << std::endl;
-        return false;
-    }
-    std::cout << "Kept the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
-    return true;
-}
 
 // Unicode stays on only while a name is typed, on every way out.
 struct unicode_on {
@@ -424,7 +365,11 @@ struct surface_free {
 };
 }
 
-void forget_loaded_table() { ++table_generation; }
+void forget_loaded_table()
+{
+    ++table_generation;
+    save_problem.clear();
+}
 
 void load_scores(std::vector<int>& score, std::vector<std::string>& people)
 {
@@ -434,9 +379,7 @@ void load_scores(std::vector<int>& score, std::vector<std::string>& people)
     if (first_use(first)) {
         i_scores.clear();
         i_people.clear();
-        keep_refused_file = false;
         if (!read_file(i_scores, i_people)) {
-            keep_refused_file = has_bytes(dirs::hiscore_file);
             std::cout << "Failed to load scores from " << dirs::hiscore_file
                       << " .  Creating default scores." << std::endl;
             i_scores.assign(start_scores, start_scores + num);
@@ -471,13 +414,34 @@ std::vector<std::string>& people()
 
 void save_scores()
 {
-    // The table is read, or refused, before anything replaces the file.
     scores();
     people();
-    // Without its copy the refused file is not replaced.
-    if (keep_refused_file && keep_refused())
-        keep_refused_file = false;
-    if (keep_refused_file || !write_file())
+    // Under the file's lock: a table the file cannot give is kept aside, and
+    // a new entry goes into the table the file holds now, which the screen
+    // then shows; without one, or without a table there, the live table is written.
+    auto readable = [](const std::string& bytes) {
+        std::vector<int> s;
+        std::vector<std::string> p;
+        return score_table::parse(bytes, num, s, p);
+    };
+    save_file::outcome done = save_file::update(
+        dirs::hiscore_file, readable, [](const std::string* bytes) -> std::optional<std::string> {
+            if (!new_entry || !bytes)
+                return score_table::text(scores(), people());
+            std::vector<int> s;
+            std::vector<std::string> p;
+            score_table::parse(*bytes, num, s, p);
+            bool in = score_table::insert(s, p, new_entry->score, new_entry->name) >= 0;
+            scores() = s;
+            people() = p;
+            return in ? std::optional<std::string>(score_table::text(s, p)) : std::nullopt;
+        });
+    if (done.kept_aside)
+        std::cout << "Kept the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
+    if (done.keep_failed)
+        std::cout << "Failed to keep the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
+    save_problem = done.saved ? "" : done.why;
+    if (!done.saved)
         std::cout << "Failed to write hi-scores to " << dirs::hiscore_file << " ." << std::endl;
 }
 
@@ -489,6 +453,10 @@ void draw(SDL_Surface* screen)
     for (int i = 0; i < num; ++i) {
         text::draw(people()[i], screen, mid + people_left_off, row_y(i), white);
         text::draw(int2str(scores()[i]), screen, mid + score_left_off, row_y(i), white);
+    }
+    if (!save_problem.empty()) {
+        const std::string line = "The table could not be saved: " + save_problem;
+        text::draw(line, screen, std::max(0, (screen->w - text::width(line)) / 2), row_y(num + 1), white);
     }
 }
 
@@ -518,7 +486,9 @@ void new_score(SDL_Surface* screen, int s)
     if (name.empty())
         name = lazy_name;
     sound::play(sound::BOOM);
+    new_entry = entry{s, name};
     save_scores();
+    new_entry.reset();
     animate(screen);
 }
 

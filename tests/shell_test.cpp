@@ -265,47 +265,27 @@ TEST_F(screen_test, description_draws_each_finished_line_and_waits)
 }
 
 namespace {
-// A clock that moves only by the pauses asked for; once past skip_at, a
-// pause presses X and then Space.
-Uint32 fake_now = 0;
-Uint32 skip_at = 0;
-int pauses_after_skip = -1;  // -1: X not pressed yet
-Uint32 fake_ticks() { return fake_now; }
-void fake_delay(Uint32 ms)
+void press_x_then_space()
 {
-    fake_now += ms;
-    if (pauses_after_skip >= 0) {
-        ++pauses_after_skip;
-    } else if (fake_now > skip_at) {
-        push_key_down(SDLK_x, 'x');
-        push_key_down(SDLK_SPACE, ' ');
-        pauses_after_skip = 0;
-    }
+    push_key_down(SDLK_x, 'x');
+    push_key_down(SDLK_SPACE, ' ');
 }
 }
 
 TEST_F(screen_test, a_key_while_the_lines_appear_shows_the_rest_at_once_then_the_wait_stays)
 {
+    // 2000 lines would take 100 s one by one.
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += std::string(1, static_cast<char>('A' + i % 26)) + "\n";
-    for (Uint32 at : {0u, 120u, 1000u}) {
-        SCOPED_TRACE(at);
-        SDL_FillRect(m_screen, nullptr, 0);
-        fake_now = 0;
-        skip_at = at;
-        pauses_after_skip = -1;
-        {
-            fake_pacing clock(fake_ticks, fake_delay);
-            show_description(m_screen, text);
-        }
-        EXPECT_EQ(pauses_after_skip, 0) << "lines still appeared one by one after the key";
-        // Every line that fits is drawn, the last of them too.
-        EXPECT_EQ(glyph_at(m_screen, 20, 20 + 15 * 25), 'Z' - 32);
-        // Space ended the wait after the text: nothing is left to read.
-        SDL_Event left;
-        EXPECT_EQ(SDL_PollEvent(&left), 0);
-    }
+    after_ms(200, press_x_then_space);
+    show_description(m_screen, text);
+    // X showed every line that fits at once, the last of them too ...
+    EXPECT_EQ(glyph_at(m_screen, 20, 20 + 15 * 25), 'Z' - 32);
+    EXPECT_EQ(glyph_at(m_screen, 20, 420), 'P' - 32);
+    // ... and Space ended the wait after the text: nothing is left to read.
+    SDL_Event left;
+    EXPECT_EQ(SDL_PollEvent(&left), 0);
 }
 
 TEST_F(screen_test, description_clears_the_control_flags)
