@@ -1,5 +1,5 @@
 #!/bin/sh
-# Stops the real game with SIGTERM or SIGINT on each of its screens, in a
+# Stops the real game with SIGTERM, SIGINT or SIGHUP on its screens, in a
 # window under a virtual X server: the title, a level description, play,
 # the shop, the name entry and the fireworks. Each time the process must be
 # gone within a few seconds with exit code 0, and save/ must be as it was
@@ -102,6 +102,10 @@ xdotool key Escape
 sleep 2
 xdotool type --delay 150 "abc"
 sleep 1'
+# The terminal that started the game closing.
+stage "play, terminal closed" HUP "$room" "$low_table" 'sleep 1
+xdotool key space
+sleep 2'
 stage fireworks TERM "$room" "$high_table" 'sleep 1
 xdotool key space
 sleep 2

@@ -25,15 +25,15 @@ smoke_setup() {
 
 # Prints the start of an inner script: the game started with its output in
 # LOG from the folder DIR, and its window found and focused (as $win, the
-# game's process as $pid). SIGINT reaches it as from a terminal, though a
-# script's background job would have it ignored. COMMAND, when given,
-# starts the game instead of ./vantrel --window (with options of its own,
+# game's process as $pid). SIGINT and SIGHUP reach it as from a terminal,
+# though a script's background job (or nohup) would have them ignored.
+# COMMAND, when given, starts the game instead of ./vantrel --window (with options of its own,
 # say "./vantrel --window --scale 2").
 smoke_start() {
     cat <<INNER
 set -u
 cd "$1" || exit 90
-env --default-signal=INT ${3:-./vantrel --window} > "$2" 2>&1 &
+env --default-signal=INT,HUP ${3:-./vantrel --window} > "$2" 2>&1 &
 pid=\$!
 # A window that goes away while xdotool looks at it ends the search with
 # an X error: search again.
