@@ -51,7 +51,7 @@ bool load_font(std::ostream& err)
         << "):\n"
         << data_places()
         << "Start it with ./play.sh in its source folder, which builds it and starts it in build/run,\n"
-        << "or start the installed vantrel from the folder that holds its images/, sounds/ and levels/.\n";
+        << "or, when it is installed, with the command vantrel, which starts it in its own folder.\n";
     err.flush();
     return false;
 }

@@ -285,7 +285,7 @@ TEST_F(damaged_data, without_the_font_the_program_says_what_is_missing_and_ends)
                   std::string::npos)
             << err;
         EXPECT_NE(err.find("./play.sh"), std::string::npos) << err;
-        EXPECT_NE(err.find("installed vantrel"), std::string::npos) << err;
+        EXPECT_NE(err.find("the command vantrel"), std::string::npos) << err;
         EXPECT_EQ(read_file(dirs::hiscore_file), default_table);
         // The run's own folder again for the next case.
         fs::remove_all(path("images"));
