@@ -9,28 +9,7 @@ set -u
 . "$(dirname "$0")/smoke_common.sh"
 smoke_setup "$1"
 
-room='A room.
-L:START
-D: Wait here.
-D:
-A:#######
-A:#.....#
-A:#..S..#
-A:#.....#
-A:#######
-L:END'
-# A score of 0 enters this table.
-low_table='Ann 1000
-Bob 900
-Cy 800
-Di 700
-Ed 600
-Flo 500
-Gus 400
-Hal 300
-Ida 200
-Jo -5'
-printf '%s\n' "$room" > "$work/levels/levels.txt"
+printf '%s\n' "$smoke_room" > "$work/levels/levels.txt"
 status=0
 
 echo "=== no sound server ==="
@@ -46,7 +25,7 @@ if ! grep -q "Sound initialisation failed!  Will run silently" "$log"; then
 fi
 
 echo "=== standard output closed early ==="
-printf '%s\n' "$low_table" > "$work/save/scores"
+printf '%s\n' "$smoke_low_table" > "$work/save/scores"
 # The ship picture of this folder is refused (too large), which the game
 # logs when the level starts: its first write after head has gone.
 rm "$work/images"

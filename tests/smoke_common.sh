@@ -2,6 +2,29 @@
 # that smoke_start begins and smoke_quit ends, runs it with smoke_run, and
 # adds its own checks.
 
+# A closed room with a description; the ship rests on its floor.
+smoke_room='A room.
+L:START
+D: Wait here.
+D:
+A:#######
+A:#.....#
+A:#..S..#
+A:#.....#
+A:#######
+L:END'
+# A hi-score table that a game's score of 0 enters.
+smoke_low_table='Ann 1000
+Bob 900
+Cy 800
+Di 700
+Ed 600
+Flo 500
+Gus 400
+Hal 300
+Ida 200
+Jo -5'
+
 # Makes a fresh folder to run the game in: the run folder RUN_DIR's game,
 # pictures and sounds with empty levels/ and save/; prints its path.
 smoke_work_dir() {
