@@ -1,8 +1,8 @@
 // The toolbox every module uses: raw pixel access, the game's standard
 // 32-bit surfaces, rotation, the level-end fade, random numbers, int2str,
 // the constants the whole game shares, the shot-effect function types and
-// the comma-list builder make<T>(), and the stop request of SIGTERM and
-// SIGINT.
+// the comma-list builder make<T>(), and the stop request of SIGTERM,
+// SIGINT and SIGHUP.
 #ifndef VANTREL_ETC_H
 #define VANTREL_ETC_H
 
@@ -80,7 +80,7 @@ extern void (*delay)(Uint32 ms);
 void rest_of_frame(Uint32 started);
 }
 
-// A stop asked for by SIGTERM or SIGINT. The signal handlers only set the
+// A stop asked for by SIGTERM, SIGINT or SIGHUP. The signal handlers only set the
 // flag; every screen loop tests it and leaves by throwing stopped, which
 // the catch-all of SDL_main takes, so the program shuts down as usual.
 extern volatile std::sig_atomic_t stop_requested;

@@ -20,6 +20,10 @@ const char* const this_file = "levels";
 
 // The widest and tallest map whose background SDL can make.
 const int max_map_pixels = 16383;
+// The most tiles of one map, all rows together: the play keeps two pictures
+// of the whole map (4 bytes a pixel, 4 KiB a tile each), so that this many
+// take 400 MB and a game with them stays under 600 MB (docs/levels.md).
+const long long max_map_tiles = 50000;
 
 // Limits on the numbers of the file, so that nothing absurd reaches the
 // arena's float-to-int conversions or its fixed time step. Positions of E:
@@ -237,6 +241,9 @@ void check_map(const level_block& block, bool spawn_set)
         static_cast<long long>(block.strings.size()) * TILE_SIZE > max_map_pixels)
         whine(this_file, LC_MAP_TOO_LARGE,
               "Level map too large: at most " + int2str(max_map_pixels / TILE_SIZE) + " tiles each way");
+    if (static_cast<long long>(first.size()) * static_cast<long long>(block.strings.size()) > max_map_tiles)
+        whine(this_file, LC_MAP_TOO_LARGE,
+              "Level map too large: at most " + int2str(static_cast<int>(max_map_tiles)) + " tiles in all");
     if (spawn_set)
         return;
     for (const std::string& row : block.strings) {
@@ -428,8 +435,13 @@ level_loader::level_loader(const std::string& filename) : m_spawn_set(false)
 
 bool level_loader::read_line(std::string& line)
 {
+    // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
+    static const std::string byte_order_mark = "\xEF\xBB\xBF";
+    const bool first_line = m_input.tellg() == std::streampos(0);
     if (!std::getline(m_input, line))
         return false;
+    if (first_line && line.compare(0, byte_order_mark.size(), byte_order_mark) == 0)
+        line.erase(0, byte_order_mark.size());
     // A carriage return before the line feed is not part of the line.
     if (!line.empty() && line.back() == '\r')
         line.pop_back();

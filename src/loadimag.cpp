@@ -54,8 +54,11 @@ struct stuff {
     }
 };
 
+int placeholder_count = 0;
+
 SDL_Surface* make_placeholder(const std::string& path)
 {
+    ++placeholder_count;
     SDL_Surface* placeholder = create_surface(200, 20, alpha_channel);
     if (!placeholder)
         throw whinage("Could not make a placeholder for " + path);
@@ -74,6 +77,42 @@ SDL_Surface* make_placeholder(const std::string& path)
     SDL_UnlockSurface(placeholder);
     return placeholder;
 }
+}
+
+int placeholders_made() { return placeholder_count; }
+
+namespace {
+// The size a PNG's header gives, read without decoding anything; false when
+// the file has no such header (the loader then tells what is wrong).
+bool png_size(const std::string& path, png_uint_32& width, png_uint_32& height)
+{
+    // The signature, then the IHDR chunk: length, type, width, height.
+    png_byte head[24] = {};
+    FILE* fp = fopen(path.c_str(), "rb");
+    if (!fp)
+        return false;
+    size_t got = fread(head, 1, sizeof head, fp);
+    fclose(fp);
+    if (got < sizeof head || png_sig_cmp(head, 0, header_bytes) != 0 || std::string(head + 12, head + 16) != "IHDR")
+        return false;
+    width = png_get_uint_32(head + 16);
+    height = png_get_uint_32(head + 20);
+    return true;
+}
+}
+
+SDL_Surface* load_image_at_most(const std::string& filename, int max_side, const std::string& role)
+{
+    const std::string path = dirs::image_dir + "/" + filename;
+    png_uint_32 w = 0, h = 0;
+    const png_uint_32 limit = static_cast<png_uint_32>(max_side);
+    if (get_extension(filename) == "PNG" && png_size(path, w, h) && (w > limit || h > limit)) {
+        dbg_log(this_file, 150,
+                path + " is too large for " + role + ": at most " + int2str(max_side) + " x " + int2str(max_side) +
+                    " pixels, it has " + int2str(static_cast<int>(w)) + " x " + int2str(static_cast<int>(h)));
+        return make_placeholder(path);
+    }
+    return load_image(filename);
 }
 
 char uppercasify(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }

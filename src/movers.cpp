@@ -135,7 +135,7 @@ ship::ship()
       m_last_interval(0)
 {
     add_kind(MK_SHIP);
-    SDL_Surface* original = load_image("ship.png");
+    SDL_Surface* original = load_image_at_most("ship.png", ship_max_side, "the ship");
     for (int i = 0; i < pic_count; ++i) {
         m_pics[i] = create_surface(original->w * 3 / 2, original->h * 3 / 2, alpha_channel);
         if (m_pics[i])

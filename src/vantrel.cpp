@@ -12,6 +12,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -27,15 +28,20 @@
 #include "etc.h"
 #include "game.h"
 #include "input.h"
+#include "key_wait.h"
+#include "level_error.h"
 #include "levels.h"
 #include "loadimag.h"
 #include "movers.h"
 #include "name_field.h"
 #include "pause.h"
 #include "progress.h"
+#include "save_file.h"
+#include "score_table.h"
 #include "settings.h"
 #include "shop.h"
 #include "sound.h"
+#include "start_up.h"
 #include "text.h"
 #include "volume.h"
 #include "vantrel_private.h"
@@ -114,14 +120,18 @@ void wait_event(SDL_Event& event) { input::wait(event); }
 SDLKey wait_for_key() { return input::wait_press(); }
 
 typedef void (*signal_handler)(int);
-const int stop_signals[] = {SIGTERM, SIGINT};
+// SIGHUP comes when the terminal that started the game closes.
+const int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 const int stop_signal_count = static_cast<int>(std::size(stop_signals));
 // What the stop signals did before the game took them over (SDL's own
 // handlers, which make a quit request that every screen ignores).
-signal_handler replaced_handlers[stop_signal_count] = {SIG_DFL, SIG_DFL};
+signal_handler replaced_handlers[stop_signal_count] = {SIG_DFL, SIG_DFL, SIG_DFL};
+// A write to a closed standard output (vantrel | head) fails quietly
+// instead of killing the game before its score is saved.
+signal_handler replaced_pipe_handler = SIG_DFL;
 }
 
-// SIGTERM and SIGINT only set the flag; the screens do the rest.
+// SIGTERM, SIGINT and SIGHUP only set the flag; the screens do the rest.
 extern "C" void on_stop_signal(int) { stop_requested = 1; }
 
 namespace {
@@ -133,6 +143,7 @@ void catch_stop_signals()
         if (replaced_handlers[i] == SIG_IGN)
             std::signal(stop_signals[i], SIG_IGN);
     }
+    replaced_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
 }
 
 void release_stop_signals()
@@ -141,6 +152,8 @@ void release_stop_signals()
         if (replaced_handlers[i] != SIG_ERR)
             std::signal(stop_signals[i], replaced_handlers[i]);
     }
+    if (replaced_pipe_handler != SIG_ERR)
+        std::signal(SIGPIPE, replaced_pipe_handler);
 }
 
 // With no display at all SDL falls back to a video driver that shows
@@ -166,11 +179,7 @@ bool process_args(int argc, char** argv)
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
-        std::cout << "Image directory: " << dirs::image_dir << "\n"
-                  << "Sound directory: " << dirs::sound_dir << "\n"
-                  << "Level file: " << dirs::level_file << "\n"
-                  << "Hi Score file: " << dirs::hiscore_file << "\n"
-                  << std::endl;
+        std::cout << start_up::data_places() << std::endl;
         return true;
     }
     if (has_arg(argc, argv, "--window"))
@@ -217,12 +226,14 @@ void show_description(SDL_Surface* screen, const std::string& description)
     Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
     std::string::size_type start = 0;
     int i = 0;
+    // A key pressed while the lines appear shows the rest at once.
+    bool hurry = false;
     // Text after the last line feed is not shown.
     for (std::string::size_type nl = description.find('\n'); nl != std::string::npos;
          nl = description.find('\n', start)) {
         leave_if_stopped();
         text::draw(description.substr(start, nl - start), screen, left, top + gap * i, white);
-        SDL_Delay(50);
+        hurry = hurry || pause_unless_key(50);
         start = nl + 1;
         ++i;
     }
@@ -248,7 +259,8 @@ void do_printscreen(SDL_Surface* screen)
 }
 
 // The hi-score table: ten names and scores kept for the whole run, read
-// once from save/scores and rewritten after each new entry; the name entry
+// once from save/scores; each new entry is put into the table the file
+// holds when it is saved (another game may share the file); the name entry
 // and the fireworks shown behind the table at the end of every game.
 namespace hi_scores {
 const int num = 10;
@@ -282,17 +294,23 @@ const char* const prompt = "Enter your name";
 const int prompt_top = 40;
 const int backspace = 8;
 const int del = 127;
-// Where a table file that could not be read is kept before the first save
-// replaces it.
+// Where a table file that could not be read is kept before a save replaces it.
 const std::string bad_file = dirs::hiscore_file + ".bad";
 
 // Bumped by forget_loaded_table: a cache filled in an earlier generation
 // counts as never filled.
 int table_generation = 0;
 
-// Set when the file was there but could not be read: its bytes are kept in
-// bad_file before a save replaces it, so the player's table is never lost.
-bool keep_refused_file = false;
+// The entry of the game just ended, which a save puts into the table the
+// file holds by then (another game may have saved meanwhile).
+struct entry {
+    int score;
+    std::string name;
+};
+std::optional<entry> new_entry;
+
+// Why the last save failed, in words for the table screen; "" after a save.
+std::string save_problem;
 
 // True once per generation for the cache whose stamp is filled_in.
 bool first_use(int& filled_in)
@@ -303,86 +321,17 @@ bool first_use(int& filled_in)
     return true;
 }
 
-// One line of the file: the name before its last space, the score after.
-bool parse_line(const std::string& line, std::string& name, int& score)
-{
-    std::string::size_type space = line.rfind(' ');
-    if (space == std::string::npos)
-        return false;
-    name = line.substr(0, space);
-    return read_int(line.substr(space + 1), score);
-}
-
-// Exactly num good lines before the first empty line or the end of the file.
+// Exactly num good lines, read without blocking (a FIFO or a folder in its
+// place cannot be read).
 bool read_file(std::vector<int>& score, std::vector<std::string>& people)
 {
-    std::ifstream in(dirs::hiscore_file.c_str());
-    if (!in)
-        return false;
-    std::string line;
-    while (std::getline(in, line) && !line.empty()) {
-        std::string name;
-        int value = 0;
-        // More than num lines fail anyway: a huge file is not read to its end.
-        if (!parse_line(line, name, value) || score.size() == static_cast<std::size_t>(num))
-            return false;
-        score.push_back(value);
-        people.push_back(name);
-    }
-    return score.size() == static_cast<std::size_t>(num) && people.size() == score.size();
-}
-
-// The table through a file beside the old one, renamed over it only once
-// it is complete, so a failure part way leaves the old table whole.
-bool write_file()
-{
-    const std::string temp = dirs::hiscore_file + ".new";
-    std::size_t count = std::min(scores().size(), people().size());
-    std::ofstream out(temp.c_str());
-    if (!out)
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        out << people()[i] << " " << int2str(scores()[i]) << std::endl;
-    out.close();
-    std::error_code ec;
-    if (!out.fail())
-        std::filesystem::rename(temp, dirs::hiscore_file, ec);
-    if (out.fail() || ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string bytes;
+    return save_file::read(dirs::hiscore_file, bytes) == save_file::FOUND &&
+           score_table::parse(bytes, num, score, people);
 }
 
 int name_x(SDL_Surface* screen) { return screen->w / 2 + people_left_off; }
 int row_y(int row) { return top + gap * row; }
-
-// Whether name holds bytes that a save would replace: a folder in its
-// place holds none (and is not replaced either).
-bool has_bytes(const std::string& name)
-{
-    std::error_code ec;
-    std::filesystem::file_status st = std::filesystem::status(name, ec);
-    return std::filesystem::exists(st) && !std::filesystem::is_directory(st);
-}
-
-// Copies the refused file to bad_file, replacing an older copy; true when
-// it is kept or no longer there. Told on standard output either way.
-bool keep_refused()
-{
-    if (!has_bytes(dirs::hiscore_file))
-        return true;
-    std::error_code ec;
-    std::filesystem::copy_file(dirs::hiscore_file, bad_file,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::cout << "Failed to keep the old " << dirs::hiscore_file << " as " << bad_file << " ."
-                  << std::endl;
-        return false;
-    }
-    std::cout << "Kept the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
-    return true;
-}
 
 // Unicode stays on only while a name is typed, on every way out.
 struct unicode_on {
@@ -430,7 +379,11 @@ struct surface_free {
 };
 }
 
-void forget_loaded_table() { ++table_generation; }
+void forget_loaded_table()
+{
+    ++table_generation;
+    save_problem.clear();
+}
 
 void load_scores(std::vector<int>& score, std::vector<std::string>& people)
 {
@@ -440,9 +393,7 @@ void load_scores(std::vector<int>& score, std::vector<std::string>& people)
     if (first_use(first)) {
         i_scores.clear();
         i_people.clear();
-        keep_refused_file = false;
         if (!read_file(i_scores, i_people)) {
-            keep_refused_file = has_bytes(dirs::hiscore_file);
             std::cout << "Failed to load scores from " << dirs::hiscore_file
                       << " .  Creating default scores." << std::endl;
             i_scores.assign(start_scores, start_scores + num);
@@ -477,13 +428,34 @@ std::vector<std::string>& people()
 
 void save_scores()
 {
-    // The table is read, or refused, before anything replaces the file.
     scores();
     people();
-    // Without its copy the refused file is not replaced.
-    if (keep_refused_file && keep_refused())
-        keep_refused_file = false;
-    if (keep_refused_file || !write_file())
+    // Under the file's lock: a table the file cannot give is kept aside, and
+    // a new entry goes into the table the file holds now, which the screen
+    // then shows; without one, or without a table there, the live table is written.
+    auto readable = [](const std::string& bytes) {
+        std::vector<int> s;
+        std::vector<std::string> p;
+        return score_table::parse(bytes, num, s, p);
+    };
+    save_file::outcome done = save_file::update(
+        dirs::hiscore_file, readable, [](const std::string* bytes) -> std::optional<std::string> {
+            if (!new_entry || !bytes)
+                return score_table::text(scores(), people());
+            std::vector<int> s;
+            std::vector<std::string> p;
+            score_table::parse(*bytes, num, s, p);
+            bool in = score_table::insert(s, p, new_entry->score, new_entry->name) >= 0;
+            scores() = s;
+            people() = p;
+            return in ? std::optional<std::string>(score_table::text(s, p)) : std::nullopt;
+        });
+    if (done.kept_aside)
+        std::cout << "Kept the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
+    if (done.keep_failed)
+        std::cout << "Failed to keep the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
+    save_problem = done.saved ? "" : done.why;
+    if (!done.saved)
         std::cout << "Failed to write hi-scores to " << dirs::hiscore_file << " ." << std::endl;
 }
 
@@ -495,6 +467,10 @@ void draw(SDL_Surface* screen)
     for (int i = 0; i < num; ++i) {
         text::draw(people()[i], screen, mid + people_left_off, row_y(i), white);
         text::draw(int2str(scores()[i]), screen, mid + score_left_off, row_y(i), white);
+    }
+    if (!save_problem.empty()) {
+        const std::string line = "The table could not be saved: " + save_problem;
+        text::draw(line, screen, std::max(0, (screen->w - text::width(line)) / 2), row_y(num + 1), white);
     }
 }
 
@@ -524,7 +500,9 @@ void new_score(SDL_Surface* screen, int s)
     if (name.empty())
         name = lazy_name;
     sound::play(sound::BOOM);
+    new_entry = entry{s, name};
     save_scores();
+    new_entry.reset();
     animate(screen);
 }
 
@@ -856,7 +834,7 @@ void play_game(SDL_Surface* screen)
         std::string description;
         bool loaded = false;
         if (!levels.end_of_file())
-            loaded = levels.next_level(the_arena, description);
+            loaded = next_level_or_tell(levels, the_arena, description, screen, [] { wait_for_key(); });
         if (loaded)
             run.started(description);
         if (!description.empty())
@@ -908,7 +886,8 @@ int SDL_main(int argc, char** argv)
         return 0;
     try {
         settings::prepare_environment();
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
+        // The audio starts apart, with the sound below: without it the game runs silent.
+        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
             throw up();
         }
@@ -932,9 +911,11 @@ int SDL_main(int argc, char** argv)
             throw up();
         }
         SDL_WM_SetCaption("Vantrel", "Vantrel");
-        text::init();
         do_later quit_text(text::exit);
+        if (!start_up::load_font(std::cerr))
+            throw up();
         try {
+            SDL_InitSubSystem(SDL_INIT_AUDIO);  // a failure here fails the mixer's start
             sound::init();
         } catch (...) {
             dbg_log(this_file, __LINE__, "Sound initialisation failed!  Will run silently");

@@ -21,7 +21,7 @@ extern int height;
 }
 
 int SDL_main(int argc, char** argv);
-// What SIGTERM and SIGINT run while the game is up.
+// What SIGTERM, SIGINT and SIGHUP run while the game is up.
 extern "C" void on_stop_signal(int);
 // Reads the options; true when the program ends at once ("--help",
 // "--show-dirs").

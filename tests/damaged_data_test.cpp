@@ -250,45 +250,47 @@ TEST_F(damaged_data, without_the_level_file_the_program_ends_with_its_log_line)
 
 // ---------------------------------------------------------------- pictures
 
-TEST_F(damaged_data, without_images_every_picture_is_a_blank_placeholder_and_the_game_goes_on)
+// Nothing can be shown without the font: the program tells on standard
+// error what is missing, where it looked and how to start it, and ends.
+TEST_F(damaged_data, without_the_font_the_program_says_what_is_missing_and_ends)
 {
-    fs::remove_all(path("images"));
-    int checked = 0;
-    run_result r = run([&](int n) {
-        if (n != 1)
-            return;
-        ++checked;
-        // The font is a placeholder too, so the words on every placeholder
-        // are invisible: nothing of the room is solid or to be seen.
-        for (const char* file : {"turret_up.png", "coin.png", "ball.png"}) {
-            SCOPED_TRACE(file);
-            SDL_Surface* p = cached(file);
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->w, 200);
-            EXPECT_EQ(p->h, 20);
-            bool blank = true;
-            for (int y = 0; y < p->h; ++y)
-                for (int x = 0; x < p->w; ++x)
-                    blank = blank && pixel_rgba(p, x, y).a == 0;
-            EXPECT_TRUE(blank);
-        }
-        EXPECT_EQ(turret_picture(), cached("turret_up.png"));
-    });
-    EXPECT_EQ(checked, 1);
-    EXPECT_EQ(r.exit_code, 0);
-    // Each file that was asked for, with the path it was looked for at:
-    // the font once a run, the title at each showing, a cached picture once
-    // a game.
-    EXPECT_EQ(count_of(r.out, "loadimag, line 111: Could not open images/font.png\n"), 1) << r.out;
-    EXPECT_EQ(count_of(r.out, "loadimag, line 111: Could not open images/title.png\n"), 2) << r.out;
-    EXPECT_EQ(count_of(r.out, "loadimag, line 111: Could not open images/turret_up.png\n"), 1) << r.out;
-    EXPECT_GE(count_of(r.out, "loadimag, line 111: Could not open images/ship.png\n"), 1) << r.out;
-    EXPECT_GE(count_of(r.out, "loadimag, line 111: Could not open images/block.png\n"), 1) << r.out;
-    // Nothing held the ship: it fell out of the room, which completed the
-    // level and the game; the score did not enter the table.
-    EXPECT_LT(r.frames, escape_frame);
-    EXPECT_EQ(r.score, 0);
-    EXPECT_EQ(read_file(dirs::hiscore_file), default_table);
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* log;      // standard output
+        const char* missing;  // the first line of standard error, after "Couldn't start Vantrel: "
+    } cases[] = {
+        {"no images/ at all (started from the wrong folder)", [&] { fs::remove_all(path("images")); },
+         "loadimag, line 111: Could not open images/font.png\n", "the picture folder images/ is missing"},
+        {"no font", [&] { fs::remove(path("images/font.png")); },
+         "loadimag, line 111: Could not open images/font.png\n", "the font images/font.png is missing"},
+        {"a damaged font", [&] { write_file("images/font.png", "Not a font.\n"); },
+         "loadimag, line 119: images/font.png is not a valid .PNG file!\n",
+         "the font images/font.png cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        testing::internal::CaptureStderr();
+        run_result r = run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, c.log);
+        EXPECT_EQ(r.frames, 0);
+        EXPECT_EQ(err.substr(0, err.find('\n')),
+                  std::string("Couldn't start Vantrel: ") + c.missing + ", and nothing can be shown without it.");
+        // Where it looked, as --show-dirs says, and how to start it.
+        EXPECT_NE(err.find("(" + fs::current_path().string() + "):\nImage directory: images\nSound directory: "
+                           "sounds\nLevel file: levels/levels.txt\nHi Score file: save/scores\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find("./play.sh"), std::string::npos) << err;
+        EXPECT_NE(err.find("the command vantrel"), std::string::npos) << err;
+        EXPECT_EQ(read_file(dirs::hiscore_file), default_table);
+        // The run's own folder again for the next case.
+        fs::remove_all(path("images"));
+        fs::copy(game_data("images"), path("images"), fs::copy_options::recursive);
+    }
 }
 
 namespace {
@@ -383,24 +385,6 @@ INSTANTIATE_TEST_SUITE_P(all, damaged_picture, testing::ValuesIn(picture_damages
                          [](const testing::TestParamInfo<picture_damage>& info) {
                              return std::string(info.param.name);
                          });
-
-TEST_F(damaged_data, damaged_font_draws_no_text_and_the_game_goes_on)
-{
-    write_file("images/font.png", "Not a font.\n");
-    run_result r = run([&](int n) {
-        if (n != 1)
-            return;
-        // The status bar's texts are gone; its frame is still drawn.
-        for (int x = 20; x < 100; ++x)
-            for (int y = 453; y < 465; ++y)
-                ASSERT_EQ(pixel_rgba(screen(), x, y), (rgba{0, 0, 0, 255})) << x << ", " << y;
-        EXPECT_EQ(pixel_rgba(screen(), 0, 448), (rgba{255, 255, 255, 255}));
-    });
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "loadimag, line 119: images/font.png is not a valid .PNG file!\n");
-    EXPECT_EQ(r.score, 200);
-    EXPECT_EQ(read_file(dirs::hiscore_file), table_with_the_turret);
-}
 
 // ------------------------------------------------------------------ sounds
 

@@ -4,10 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -454,6 +461,155 @@ TEST_F(hi_scores_test, a_new_entry_over_a_refused_file_keeps_it_first)
     EXPECT_EQ(read_file(bad_file), refused_bytes());
     EXPECT_EQ(hi_scores::people()[0], "Al");
     EXPECT_EQ(read_file(dirs::hiscore_file), table_text(hi_scores::people(), hi_scores::scores()));
+}
+
+// ---- the file shared, replaced or broken under the game ----
+
+namespace {
+// Runs f in a child process (a second game on the same folder) and gives
+// its exit code: 0 when f passed its checks.
+int in_child(const std::function<void()>& f)
+{
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);  // a child that hangs fails instead
+        f();
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A game ending with score, the name typed.
+void enter(SDL_Surface* screen, const std::string& name, int score)
+{
+    type(name);
+    confirm_and_leave();
+    hi_scores::new_score(screen, score);
+}
+
+// The line under the table, centred, as drawn on a black screen.
+std::string line_under_the_table(SDL_Surface* screen, const std::string& expected)
+{
+    SDL_FillRect(screen, nullptr, 0);
+    hi_scores::draw(screen);
+    return text_at(screen, (640 - 8 * static_cast<int>(expected.size())) / 2, row_y(11), expected.size());
+}
+}
+
+TEST_F(hi_scores_test, two_games_in_one_folder_keep_each_others_entries)
+{
+    // Both games read the table before either saves: ten entries of 1.
+    const std::vector<std::string> zeds(10, "Zed");
+    write_file(dirs::hiscore_file, table_text(zeds, std::vector<int>(10, 1)));
+    hi_scores::scores();
+    // Each game saves five entries while the other does the same.
+    std::vector<pid_t> games;
+    for (const char* who : {"A", "B"}) {
+        fflush(stdout);
+        pid_t pid = fork();
+        if (pid == 0) {
+            alarm(60);
+            for (int k = 1; k <= 5; ++k)
+                enter(m_screen, who + std::to_string(k), 10 * k + (who[0] == 'B'));
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        games.push_back(pid);
+    }
+    for (pid_t pid : games) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(read_file(dirs::hiscore_file),
+              table_text({"B5", "A5", "B4", "A4", "B3", "A3", "B2", "A2", "B1", "A1"},
+                         {51, 50, 41, 40, 31, 30, 21, 20, 11, 10}));
+    EXPECT_FALSE(file_exists(dirs::hiscore_file + ".lock"));
+    // A game that read the table long ago shows the merged table after its save.
+    enter(m_screen, "C", 35);
+    EXPECT_EQ(hi_scores::people(), (std::vector<std::string>{"B5", "A5", "B4", "A4", "C", "B3", "A3", "B2", "A2", "B1"}));
+    EXPECT_EQ(read_file(dirs::hiscore_file), table_text(hi_scores::people(), hi_scores::scores()));
+}
+
+TEST_F(hi_scores_test, a_new_entry_that_another_game_has_pushed_out_is_not_written)
+{
+    write_file(dirs::hiscore_file, good_lines(0, 10));
+    hi_scores::scores();
+    // Meanwhile another game filled the table with better scores.
+    const std::vector<int> high(10, 5000);
+    write_file(dirs::hiscore_file, table_text(std::vector<std::string>(10, "Max"), high));
+    testing::internal::CaptureStdout();
+    enter(m_screen, "Lo", 150);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read_file(dirs::hiscore_file), table_text(std::vector<std::string>(10, "Max"), high));
+    EXPECT_EQ(hi_scores::scores(), high);
+}
+
+TEST_F(hi_scores_test, a_linked_table_gets_the_entry_through_the_link)
+{
+    fs::create_directory(path("elsewhere"));
+    write_file("elsewhere/table", good_lines(0, 10));
+    fs::create_symlink("../elsewhere/table", path(dirs::hiscore_file));
+    testing::internal::CaptureStdout();
+    enter(m_screen, "Al", 950);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fs::is_symlink(path(dirs::hiscore_file)));
+    EXPECT_EQ(read_file("elsewhere/table"), "Ann 1000\nAl 950\n" + good_lines(1, 9));
+    EXPECT_FALSE(file_exists("save/scores.bad"));
+    EXPECT_EQ(line_under_the_table(m_screen, "The table"), "");
+}
+
+TEST_F(hi_scores_test, a_table_that_is_no_file_neither_blocks_nor_is_replaced_and_the_screen_says_so)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& at) { fs::create_directory(at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hi_scores::forget_loaded_table();
+        fs::remove_all(path(dirs::hiscore_file));
+        c.make(path(dirs::hiscore_file));
+        testing::internal::CaptureStdout();
+        enter(m_screen, "Al", 600000);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), load_failure + save_failure);
+        EXPECT_EQ(hi_scores::people()[0], "Al") << "the entry stays for the run";
+        EXPECT_FALSE(fs::is_regular_file(path(dirs::hiscore_file)));
+        EXPECT_FALSE(file_exists(bad_file));
+        const std::string said = "The table could not be saved: save/scores is not a regular file";
+        EXPECT_EQ(line_under_the_table(m_screen, said), said);
+    }
+    // A save that works again takes the line away.
+    fs::remove_all(path(dirs::hiscore_file));
+    enter(m_screen, "Bo", 700000);
+    EXPECT_EQ(line_under_the_table(m_screen, "The table"), "");
+}
+
+TEST_F(hi_scores_test, on_a_full_disk_the_kept_copy_is_whole_or_not_written)
+{
+    // A refused table too large for what the disk takes, over an older copy.
+    const std::string refused = refused_bytes() + std::string(8000, 'x');
+    write_file(dirs::hiscore_file, refused);
+    write_file(bad_file, "an older copy\n");
+    EXPECT_EQ(in_child([&] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  struct rlimit small = {4096, 4096};
+                  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+                  testing::internal::CaptureStdout();
+                  enter(m_screen, "Al", 600000);
+                  EXPECT_EQ(testing::internal::GetCapturedStdout(), load_failure + keep_failure + save_failure);
+                  const std::string said = "The table could not be saved: File too large";
+                  EXPECT_EQ(line_under_the_table(m_screen, said), said);
+              }),
+              0);
+    EXPECT_EQ(read_file(bad_file), "an older copy\n");
+    EXPECT_EQ(read_file(dirs::hiscore_file), refused);
+    EXPECT_FALSE(file_exists(bad_file + ".new"));
 }
 
 // ---- drawing ----

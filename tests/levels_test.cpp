@@ -2,6 +2,7 @@
 // reading of one block after the other and the level each block builds in
 // the arena (tiles, spawn tile, turrets, enemies, connections, kicks,
 // physics).
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cstdlib>
@@ -24,7 +25,9 @@
 #include "arena_fixture.h"
 #include "debug.h"
 #include "etc.h"
+#include "level_error.h"
 #include "levels.h"
+#include "text.h"
 
 namespace {
 const char* const level_path = "levels/levels.txt";
@@ -410,6 +413,9 @@ TEST_F(level_file_check, bad_nesting_names_the_error_and_then_the_file_line)
         {"L:STARTX opens", "L:STARTX\n", "levels, line 211: Final level never ends!", 2},
         {"D: L:END is no code", "L:START\nA: S\nD: L:END\n", "levels, line 211: Final level never ends!", 4},
         {"an empty last line", "L:START\n\n", "levels, line 211: Final level never ends!", 3},
+        // Only the file's first line may begin with a byte-order mark.
+        {"a byte-order mark on a later line", "L:START\nA: S\n\xEF\xBB\xBFL:END\n",
+         "levels, line 211: Final level never ends!", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +447,9 @@ TEST_F(level_file_check, good_nesting_passes_silently_and_rewinds)
         {"L:NEXT inside", "L:START\nL:NEXT\nA: S\nL:END\n", "error"},
         {"D:L:END inside", "L:START\nA: S\nD:L:END\nL:END\n", "level"},
         {"D: L:START inside", "L:START\nD: L:START\nA: S\nL:END\n", "error"},
+        {"a byte-order mark before L:START", "\xEF\xBB\xBFL:START\nA: S\nL:END\n", "level"},
+        {"a byte-order mark before text", "\xEF\xBB\xBF""Levels\nL:START\nA: S\nL:END\n", "level"},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", "none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -803,6 +812,19 @@ TEST_F(level_reader, a_start_code_inside_an_open_block_is_an_unexpected_l_code)
     EXPECT_EQ(m_arena->num_movers(), 0);
 }
 
+namespace {
+// rows A: rows of row, the first with the spawn.
+std::string map_rows(std::string row, int rows)
+{
+    row[0] = 'S';
+    std::string text = "A: " + row + "\n";
+    row[0] = '.';
+    for (int i = 1; i < rows; ++i)
+        text += "A: " + row + "\n";
+    return text;
+}
+}
+
 TEST_F(level_reader, the_maps_the_file_leaves_open_are_refused_before_the_arena_is_touched)
 {
     const std::string wide_511 = "S" + std::string(510, '.'), wide_512 = "S" + std::string(511, '.');
@@ -826,6 +848,13 @@ TEST_F(level_reader, the_maps_the_file_leaves_open_are_refused_before_the_arena_
         {"512 rows", tall_512, 406, "Level map too large: at most 511 tiles each way"},
         {"511 columns", "A: " + wide_511 + "\n", 0, ""},
         {"511 rows", tall_511, 0, ""},
+        {"511 columns of 98 rows", map_rows(wide_511, 98), 406, "Level map too large: at most 50000 tiles in all"},
+        {"224 square", map_rows(std::string(224, '.'), 224), 406,
+         "Level map too large: at most 50000 tiles in all"},
+        {"250 x 201", map_rows(std::string(250, '.'), 201), 406, "Level map too large: at most 50000 tiles in all"},
+        {"250 x 200", map_rows(std::string(250, '.'), 200), 0, ""},
+        {"223 square", map_rows(std::string(223, '.'), 223), 0, ""},
+        {"511 columns of 97 rows", map_rows(wide_511, 97), 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -837,7 +866,9 @@ TEST_F(level_reader, the_maps_the_file_leaves_open_are_refused_before_the_arena_
         if (c.line == 0) {
             EXPECT_FALSE(f.thrown);
             EXPECT_EQ(f.log, "");
-            EXPECT_EQ(m_arena->width() * m_arena->height(), 511);
+            // Each row is "A: ", its tiles and a line feed.
+            const auto rows = std::count(c.body.begin(), c.body.end(), '\n');
+            EXPECT_EQ(m_arena->width() * m_arena->height(), static_cast<int>(c.body.size()) - 4 * rows);
             continue;
         }
         EXPECT_TRUE(f.thrown);
@@ -1209,4 +1240,64 @@ TEST_F(level_construction, each_level_replaces_the_one_before)
     // The old level's kick does not reach the new map.
     frame();
     EXPECT_EQ(gates_moving(), "");
+}
+
+// ------------------------------------------------- a broken level in play
+
+TEST_F(level_reader, a_broken_block_after_a_played_level_is_told_on_the_screen_and_ends_the_game)
+{
+    write_test_font(path("images/font.png"));
+    SDL_Surface* screen = SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    const std::string good = "L:START\nD: Go\nA: S..\nL:END\n";
+    const struct {
+        const char* what;
+        std::string file;
+        int played;          // good levels before the one that counts
+        bool thrown;         // the error ends the game as before
+        const char* log;     // the error's log line, as ever
+        std::vector<std::string> shown;  // the lines of the error screen, from its top
+    } cases[] = {
+        {"a good level", good + good, 1, false, "", {}},
+        {"the end of the file", good, 1, false, "", {}},
+        {"a bad item in the second level", good + "L:START\nA: S..\nE: MINER 3\nL:END\n", 1, false,
+         "levels, line 310: Invalid MINER entry\n",
+         {"The next level of the level file is broken:", "", "Invalid MINER entry", "",
+          "The game ends here, and your score goes to the hi-score table."}},
+        {"a message of two lines", good + "L:START\nA: S..\nA: S\nL:END\n", 1, false,
+         "levels, line 283: mismatched arena line lengths!\nS\n",
+         {"The next level of the level file is broken:", "", "mismatched arena line lengths!", "S"}},
+        {"a bad first level", "L:START\nA: S..\nE: MINER 3\nL:END\n", 0, true,
+         "levels, line 310: Invalid MINER entry\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_arena();
+        open(c.file);
+        for (int i = 0; i < c.played; ++i)
+            ASSERT_TRUE(next());
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 255));
+        int waits = 0;
+        std::string desc = "old";
+        bool read = false;
+        failure f = run_captured(
+            [&] { read = next_level_or_tell(*m_loader, *m_arena, desc, screen, [&] { ++waits; }); });
+        EXPECT_EQ(f.thrown, c.thrown);
+        EXPECT_EQ(f.log, c.log);
+        if (c.shown.empty()) {
+            EXPECT_EQ(waits, 0);
+            EXPECT_EQ(pixel_rgba(screen, 0, 0).b, 255) << "the screen was drawn over";
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(desc, "");
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(pixel_rgba(screen, 0, 0).b, 0) << "the screen is black";
+        for (size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(text_at(screen, 20, 20 + 15 * static_cast<int>(i)), c.shown[i]) << i;
+        EXPECT_EQ(text_at(screen, 20, 420), "Press any key");
+        // The arena keeps the level played before.
+        EXPECT_EQ(m_arena->width(), 3);
+    }
+    text::exit();
 }

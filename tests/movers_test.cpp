@@ -282,6 +282,34 @@ TEST_F(ship_making, turns_a_placeholder_when_its_picture_is_missing)
     EXPECT_EQ(s.pic()->h, 30);
 }
 
+TEST_F(ship_making, a_picture_larger_than_a_ship_can_bear_is_refused_as_a_placeholder)
+{
+    const struct {
+        int w, h;
+        bool refused;
+    } cases[] = {{64, 64, false}, {65, 64, true}, {64, 65, true}, {2048, 2048, true}, {1, 64, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        write_shape(path("images/ship.png"), c.w, c.h, arrow);
+        testing::internal::CaptureStdout();
+        ship s;
+        std::string log = testing::internal::GetCapturedStdout();
+        text::exit();
+        ASSERT_NE(s.pic(), nullptr);
+        if (!c.refused) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(s.pic()->w, c.w * 3 / 2);
+            EXPECT_EQ(s.pic()->h, c.h * 3 / 2);
+            continue;
+        }
+        // Its first line; the placeholder's words then look for the test's absent font.
+        EXPECT_EQ(log.substr(0, log.find('\n') + 1), "loadimag, line 150: images/ship.png is too large for the ship: at most 64 x 64 pixels, it has " +
+                           std::to_string(c.w) + " x " + std::to_string(c.h) + "\n");
+        EXPECT_EQ(s.pic()->w, 300);
+        EXPECT_EQ(s.pic()->h, 30);
+    }
+}
+
 // ---------------------------------------------------------------- thrust
 
 TEST_F(ship_thrust, pushes_along_the_nose_and_leaves_two_particles_behind)
@@ -838,6 +866,75 @@ TEST_F(ship_bounce, finds_the_normal_of_every_kind_of_wall)
         EXPECT_NEAR(s->m_dx, 10 * tx - 40 * c.nx, 1e-3);
         EXPECT_NEAR(s->m_dy, 10 * ty - 40 * c.ny, 1e-3);
     }
+}
+
+TEST_F(ship_bounce, the_wall_normal_sums_each_term_in_float)
+{
+    // Points of wall faces, each with the way into the wall; the ship comes
+    // to them along it, a little off the straight line so the sums differ.
+    const struct {
+        const char* what;
+        float x, y, nx, ny;
+    } cases[] = {
+        {"floor", 179, hall_floor, 0.1f, 1},
+        {"left wall", 32, 131, -1, 0.2f},
+        {"top-left diagonal", 113, 79, -0.7f, -0.6f},
+        {"top-right diagonal", 241, 81, 0.6f, -0.7f},
+        {"bottom-left diagonal", 111, 177, -0.7f, 0.7f},
+        {"bottom-right diagonal", 239, 176, 0.7f, 0.6f},
+        {"a corner of floor and wall", 40, hall_floor - 8, -0.7f, 0.7f},
+    };
+    start(hall);
+    ship* s = the_ship();
+    bool double_sums_would_differ = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->teleport_centre(c.x - 30 * c.nx, c.y - 30 * c.ny);
+        ASSERT_FALSE(touches_tile(s));
+        for (int steps = 0; !touches_tile(s) && steps < 60; ++steps) {
+            s->m_x += c.nx;
+            s->m_y += c.ny;
+        }
+        ASSERT_TRUE(touches_tile(s));
+        s->m_dx = 50 * c.nx + 10 * c.ny;
+        s->m_dy = 50 * c.ny - 10 * c.nx;
+        after_a_sub_step(s);
+        int ix = 0, iy = 0;
+        ASSERT_TRUE(m_arena->arena_collision(s->pic(), static_cast<int>(s->m_x), static_cast<int>(s->m_y),
+                                             nullptr, nullptr, nullptr, &ix, &iy));
+        // The opaque points round the hit point, not on ball sources: (i, j)
+        // over its length, each term and sum in float; beside it the same
+        // terms in double, each sum stored as float.
+        const float px = ix + s->m_x, py = iy + s->m_y;
+        float tx = 0, ty = 0, double_tx = 0, double_ty = 0;
+        for (int i = -5; i <= 5; ++i) {
+            for (int j = -5; j <= 5; ++j) {
+                int x = static_cast<int>(px + i), y = static_cast<int>(py + j);
+                if ((i == 0 && j == 0) || m_arena->getalpha(x, y) != 255 || m_arena->get(x / 32, y / 32) == A_SOURCE)
+                    continue;
+                float r = std::sqrt(static_cast<float>(i * i + j * j));
+                tx = tx + i / r;
+                ty = ty + j / r;
+                double rd = std::sqrt(static_cast<double>(i * i + j * j));
+                double_tx = static_cast<float>(double_tx + i / rd);
+                double_ty = static_cast<float>(double_ty + j / rd);
+            }
+        }
+        // The bounce on each normal, in float as the ship works it out.
+        auto bounce = [&](float sx, float sy) {
+            float len = dist(sx, sy);
+            float n_x = sx / len, n_y = sy / len;
+            float rdotv = s->m_dx * n_x + s->m_dy * n_y;
+            return std::make_pair(s->m_dx - (1 + 0.8f) * rdotv * n_x, s->m_dy - (1 + 0.8f) * rdotv * n_y);
+        };
+        const std::pair<float, float> want = bounce(tx, ty);
+        const std::pair<float, float> with_double = bounce(double_tx, double_ty);
+        double_sums_would_differ = double_sums_would_differ || with_double != want;
+        s->notify_collision(A_BLOCK, 0.01f);
+        EXPECT_EQ(s->m_dx, want.first);
+        EXPECT_EQ(s->m_dy, want.second);
+    }
+    EXPECT_TRUE(double_sums_would_differ) << "no case tells the float sums from sums in double";
 }
 
 TEST_F(ship_bounce, a_ball_source_beside_the_wall_counts_as_empty_space)

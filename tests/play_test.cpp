@@ -840,7 +840,7 @@ TEST_F(play_test, a_ship_lost_as_it_completes_the_level_is_one_life_and_the_last
     }
 }
 
-TEST_F(play_test, error_in_a_later_level_leaves_the_game_without_the_hi_score_entry)
+TEST_F(play_test, error_in_a_later_level_is_logged_and_the_score_goes_to_the_hi_score_entry)
 {
     levels(block(open_map(5, 4, 2, 1)) + block(open_map(5, 4, 2, 1), "E: MINER 3\n"));
     m_script.after_frame = [&](int n) {
@@ -849,10 +849,11 @@ TEST_F(play_test, error_in_a_later_level_leaves_the_game_without_the_hi_score_en
             fly_out();
         }
     };
-    std::string out = play_to_whinage();
-    EXPECT_EQ(m_script.frames, 3);
-    EXPECT_NE(out.find("Invalid MINER entry"), std::string::npos) << out;
-    EXPECT_EQ(read_file(dirs::hiscore_file), default_table);
+    // Return passes the error screen (which waits on the real clock) and the name entry.
+    key_feeder keys;
+    std::string out = play();
+    EXPECT_NE(out.find("levels, line 310: Invalid MINER entry\n"), std::string::npos) << out;
+    EXPECT_EQ(read_file(dirs::hiscore_file), table_ending_with("Somebody very lazy 700"));
 }
 
 TEST_F(play_test, bad_level_file_leaves_play_game_before_any_frame)

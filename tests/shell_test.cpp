@@ -265,6 +265,30 @@ TEST_F(screen_test, description_draws_each_finished_line_and_waits)
     }
 }
 
+namespace {
+void press_x_then_space()
+{
+    push_key_down(SDLK_x, 'x');
+    push_key_down(SDLK_SPACE, ' ');
+}
+}
+
+TEST_F(screen_test, a_key_while_the_lines_appear_shows_the_rest_at_once_then_the_wait_stays)
+{
+    // 2000 lines would take 100 s one by one.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::string(1, static_cast<char>('A' + i % 26)) + "\n";
+    after_ms(200, press_x_then_space);
+    show_description(m_screen, text);
+    // X showed every line that fits at once, the last of them too ...
+    EXPECT_EQ(glyph_at(m_screen, 20, 20 + 15 * 25), 'Z' - 32);
+    EXPECT_EQ(glyph_at(m_screen, 20, 420), 'P' - 32);
+    // ... and Space ended the wait after the text: nothing is left to read.
+    SDL_Event left;
+    EXPECT_EQ(SDL_PollEvent(&left), 0);
+}
+
 TEST_F(screen_test, description_clears_the_control_flags)
 {
     game g;

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Stops the real game with SIGTERM or SIGINT on each of its screens, in a
+# Stops the real game with SIGTERM, SIGINT or SIGHUP on its screens, in a
 # window under a virtual X server: the title, a level description, play,
 # the shop, the name entry and the fireworks. Each time the process must be
 # gone within a few seconds with exit code 0, and save/ must be as it was
@@ -9,17 +9,6 @@ set -u
 . "$(dirname "$0")/smoke_common.sh"
 smoke_setup "$1"
 
-# A closed room with a description; the ship rests on its floor.
-room='A room.
-L:START
-D: Wait here.
-D:
-A:#######
-A:#.....#
-A:#..S..#
-A:#.....#
-A:#######
-L:END'
 # The shop tile right under the spawn, as in the shop visit.
 shop='A shop at once.
 L:START
@@ -29,19 +18,8 @@ A: #..s..#
 A: #.....#
 A: #######
 L:END'
-# A game's score of 0 beats the tenth entry of the first table, not of the
-# second.
-low_table='Ann 1000
-Bob 900
-Cy 800
-Di 700
-Ed 600
-Flo 500
-Gus 400
-Hal 300
-Ida 200
-Jo -5'
-high_table=$(printf '%s\n' "$low_table" | sed '$s/ -5$/ 1/')
+# A game's score of 0 enters smoke_low_table, not this one.
+high_table=$(printf '%s\n' "$smoke_low_table" | sed '$s/ -5$/ 1/')
 
 # The names and bytes of save/.
 save_state() { (cd "$work/save" && ls -la --time-style=+ . | sed 1d && cat ./* 2>/dev/null | md5sum); }
@@ -81,19 +59,19 @@ INNER
     fi
 }
 
-stage title TERM "$room" "$low_table" 'sleep 1'
-stage description INT "$room" "$low_table" 'sleep 1
+stage title TERM "$smoke_room" "$smoke_low_table" 'sleep 1'
+stage description INT "$smoke_room" "$smoke_low_table" 'sleep 1
 xdotool key space
 sleep 2'
-stage play TERM "$room" "$low_table" 'sleep 1
+stage play TERM "$smoke_room" "$smoke_low_table" 'sleep 1
 xdotool key space
 sleep 2
 xdotool key Return
 sleep 2'
-stage shop TERM "$shop" "$low_table" 'sleep 1
+stage shop TERM "$shop" "$smoke_low_table" 'sleep 1
 xdotool key space
 sleep 3'
-stage "name entry" INT "$room" "$low_table" 'sleep 1
+stage "name entry" INT "$smoke_room" "$smoke_low_table" 'sleep 1
 xdotool key space
 sleep 2
 xdotool key Return
@@ -102,7 +80,11 @@ xdotool key Escape
 sleep 2
 xdotool type --delay 150 "abc"
 sleep 1'
-stage fireworks TERM "$room" "$high_table" 'sleep 1
+# The terminal that started the game closing.
+stage "play, terminal closed" HUP "$smoke_room" "$smoke_low_table" 'sleep 1
+xdotool key space
+sleep 2'
+stage fireworks TERM "$smoke_room" "$high_table" 'sleep 1
 xdotool key space
 sleep 2
 xdotool key Return

@@ -2,6 +2,29 @@
 # that smoke_start begins and smoke_quit ends, runs it with smoke_run, and
 # adds its own checks.
 
+# A closed room with a description; the ship rests on its floor.
+smoke_room='A room.
+L:START
+D: Wait here.
+D:
+A:#######
+A:#.....#
+A:#..S..#
+A:#.....#
+A:#######
+L:END'
+# A hi-score table that a game's score of 0 enters.
+smoke_low_table='Ann 1000
+Bob 900
+Cy 800
+Di 700
+Ed 600
+Flo 500
+Gus 400
+Hal 300
+Ida 200
+Jo -5'
+
 # Makes a fresh folder to run the game in: the run folder RUN_DIR's game,
 # pictures and sounds with empty levels/ and save/; prints its path.
 smoke_work_dir() {
@@ -25,15 +48,15 @@ smoke_setup() {
 
 # Prints the start of an inner script: the game started with its output in
 # LOG from the folder DIR, and its window found and focused (as $win, the
-# game's process as $pid). SIGINT reaches it as from a terminal, though a
-# script's background job would have it ignored. COMMAND, when given,
-# starts the game instead of ./vantrel --window (with options of its own,
+# game's process as $pid). SIGINT and SIGHUP reach it as from a terminal,
+# though a script's background job (or nohup) would have them ignored.
+# COMMAND, when given, starts the game instead of ./vantrel --window (with options of its own,
 # say "./vantrel --window --scale 2").
 smoke_start() {
     cat <<INNER
 set -u
 cd "$1" || exit 90
-env --default-signal=INT ${3:-./vantrel --window} > "$2" 2>&1 &
+env --default-signal=INT,HUP ${3:-./vantrel --window} > "$2" 2>&1 &
 pid=\$!
 # A window that goes away while xdotool looks at it ends the search with
 # an X error: search again.
