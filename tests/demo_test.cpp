@@ -66,8 +66,14 @@ protected:
 };
 
 void push_escape() { push_key_down(SDLK_ESCAPE); }
-void push_d() { push_key_down(SDLK_d); }
-void push_return() { push_key_down(SDLK_RETURN, '\r'); }
+// A key while a description's lines still appear only shows the rest at
+// once; the second, in the wait for a key, counts.
+template <SDLKey key, Uint16 unicode = 0>
+void push_twice()
+{
+    push_key_down(key, unicode);
+    push_key_down(key, unicode);
+}
 }
 
 TEST_F(demo_test, every_shipped_demo_plays_its_level_to_its_end_on_a_game_of_its_own)
@@ -218,11 +224,12 @@ TEST_F(demo_test, d_on_a_description_plays_its_demo_then_shows_the_description_a
         if (frame == 3) {
             push_key_down(SDLK_a);
             // For the description shown again, which first drops the keys waiting.
-            after_ms(300, push_return);
+            after_ms(300, push_twice<SDLK_RETURN, '\r'>);
         }
     };
-    // After the description has dropped the keys waiting.
-    after_ms(100, push_d);
+    // After the description has dropped the keys waiting, while its lines
+    // still appear.
+    after_ms(100, push_twice<SDLK_d>);
     key_feeder rescue(5000, {SDLK_RETURN});
     show_description(m_screen, description);
     EXPECT_FALSE(rescue.fed());
