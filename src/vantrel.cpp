@@ -195,24 +195,26 @@ bool process_args(int argc, char** argv)
 
 bool do_title_screen(SDL_Surface* screen)
 {
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    SDL_Surface* title = load_image("title.png");
-    int x = screen->w - title->w > 1 ? (screen->w - title->w) / 2 : 0;
-    int y = screen->h - title->h > 1 ? (screen->h - title->h) / 2 : 0;
-    SDL_Rect where = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    SDL_BlitSurface(title, nullptr, screen, &where);
-    SDL_FreeSurface(title);
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
-    Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
-    text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
-    text::draw("Or escape to quit", screen, x + 300, y + 315, white);
-    progress::draw_continue_line(screen, x + 300, y + 330);
-    SDLKey key;
     // Left idle, the title plays the demos and then shows itself again.
-    if (!demo::wait_title_key(screen, key))
-        return do_title_screen(screen);
-    progress::title_key(key);
-    return key == SDLK_ESCAPE;
+    for (;;) {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        SDL_Surface* title = load_image("title.png");
+        int x = screen->w - title->w > 1 ? (screen->w - title->w) / 2 : 0;
+        int y = screen->h - title->h > 1 ? (screen->h - title->h) / 2 : 0;
+        SDL_Rect where = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        SDL_BlitSurface(title, nullptr, screen, &where);
+        SDL_FreeSurface(title);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+        Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
+        text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
+        text::draw("Or escape to quit", screen, x + 300, y + 315, white);
+        progress::draw_continue_line(screen, x + 300, y + 330);
+        SDLKey key;
+        if (demo::wait_title_key(screen, key)) {
+            progress::title_key(key);
+            return key == SDLK_ESCAPE;
+        }
+    }
 }
 
 void show_description(SDL_Surface* screen, const std::string& description)
