@@ -33,6 +33,7 @@
 #include "loadimag.h"
 #include "movers.h"
 #include "pause.h"
+#include "screen_fixture.h"
 #include "settings.h"
 #include "test_support.h"
 #include "text.h"
@@ -174,17 +175,12 @@ std::ostream& operator<<(std::ostream& out, const flags5& f)
 
 // ---------------------------------------------------------------- fixture
 
-class play_test : public run_dir_test {
+class play_test : public screen_test {
 protected:
     void SetUp() override
     {
-        run_dir_test::SetUp();
-        hi_scores::forget_loaded_table();
-        write_fixture_pictures(path("images"));
-        write_test_font(path("images/font.png"));
+        screen_test::SetUp();
         write_file(dirs::hiscore_file, default_table);
-        open_screen(640, 480);
-        text::init();
         the_script = &m_script;
         m_pacing.emplace(fake_ticks, fake_delay);
     }
@@ -192,17 +188,9 @@ protected:
     {
         m_pacing.reset();
         the_script = nullptr;
-        text::exit();
-        hi_scores::forget_loaded_table();
-        game::the_game = nullptr;  // the play loop leaves it on its finished game
-        run_dir_test::TearDown();
+        screen_test::TearDown();
     }
 
-    void open_screen(int w, int h)
-    {
-        m_screen = SDL_SetVideoMode(w, h, 32, SDL_SWSURFACE);
-        ASSERT_NE(m_screen, nullptr) << SDL_GetError();
-    }
     void levels(const std::string& text) { write_file(dirs::level_file, text); }
 
     // One game; gives what it printed. Failures inside the game are
@@ -271,7 +259,6 @@ protected:
     bool view_faded() { return at(101, 101).r < 64; }
 
     play_script m_script;
-    SDL_Surface* m_screen = nullptr;
 
 private:
     std::optional<fake_pacing> m_pacing;

@@ -22,6 +22,7 @@
 #include "loadimag.h"
 #include "movers.h"
 #include "progress.h"
+#include "screen_fixture.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -59,27 +60,18 @@ struct flight {
     int score;
 };
 
-class progress_test : public run_dir_test {
+class progress_test : public screen_test {
 protected:
     void SetUp() override
     {
-        run_dir_test::SetUp();
-        hi_scores::forget_loaded_table();
-        write_fixture_pictures(path("images"));
-        write_test_font(path("images/font.png"));
+        screen_test::SetUp();
         write_shape(path("images/title.png"), 320, 200, [](int, int) { return false; });
-        m_screen = SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE);
-        ASSERT_NE(m_screen, nullptr) << SDL_GetError();
-        text::init();
         m_pacing.emplace(m_script);
     }
     void TearDown() override
     {
         m_pacing.reset();
-        text::exit();
-        hi_scores::forget_loaded_table();
-        game::the_game = nullptr;
-        run_dir_test::TearDown();
+        screen_test::TearDown();
     }
 
     // One game whose levels are flown as given, the first at the level the
@@ -134,7 +126,6 @@ protected:
     }
 
     frame_script m_script;
-    SDL_Surface* m_screen = nullptr;
     std::vector<int> m_played;
     // The gravity of the last level started.
     float m_gravity = -1;
