@@ -30,8 +30,6 @@ Uint32 title_idle_ms = 30000;
 namespace {
 // Frames a demo may run past its recorded end before it is given up.
 const int slack = 25;
-// Milliseconds between two empty polls of the idle title.
-const Uint32 idle_pause = 10;
 
 std::string read_text(const std::filesystem::path& p)
 {
@@ -39,19 +37,6 @@ std::string read_text(const std::filesystem::path& p)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Drops the events waiting; true when a key or a pad button was pressed
-// among them (the events after it stay for the screen that follows).
-bool key_pressed()
-{
-    leave_if_stopped();
-    SDL_Event event;
-    while (input::poll(event)) {
-        if (input::is_press(event))
-            return true;
-    }
-    return false;
 }
 
 // The frame as the play loop draws it, with "DEMO" at the top of the view.
@@ -73,7 +58,7 @@ bool show(SDL_Surface* screen, player& p)
     shown_background shown;
     for (;;) {
         Uint32 started = pacing::ticks();
-        if (key_pressed())
+        if (input::pressed_now())
             return true;
         if (!p.frame())
             break;
@@ -236,25 +221,12 @@ bool play_for(SDL_Surface* screen, const std::string& description)
 
 bool wait_title_key(SDL_Surface* screen, SDLKey& key)
 {
-    Uint32 since = SDL_GetTicks();
-    SDL_Event event;
-    for (;;) {
-        leave_if_stopped();
-        if (input::poll(event)) {
-            if (input::is_press(event)) {
-                // A pad button, as input::wait_press gives it.
-                key = event.type == SDL_KEYDOWN ? event.key.keysym.sym : SDLK_UNKNOWN;
-                return true;
-            }
-            continue;
-        }
-        if (SDL_GetTicks() - since >= title_idle_ms) {
-            if (play_round(screen))
-                return false;
-            since = SDL_GetTicks();  // no demo to play: the title waits on
-        }
-        SDL_Delay(idle_pause);
+    // With no demo to play the title waits on.
+    while (!input::wait_press_for(title_idle_ms, key)) {
+        if (play_round(screen))
+            return false;
     }
+    return true;
 }
 
 }  // namespace demo

@@ -218,16 +218,52 @@ void releases(const SDL_Event& event, controls& flags)
 
 bool is_press(const SDL_Event& event) { return event.type == SDL_KEYDOWN || event.type == SDL_JOYBUTTONDOWN; }
 
+namespace {
+// The key of a press; a pad button has none.
+SDLKey key_of(const SDL_Event& event)
+{
+    return event.type == SDL_KEYDOWN ? event.key.keysym.sym : SDLK_UNKNOWN;
+}
+}
+
 SDLKey wait_press()
 {
     SDL_Event event;
     for (;;) {
         wait(event);
-        if (event.type == SDL_KEYDOWN)
-            return event.key.keysym.sym;
-        if (event.type == SDL_JOYBUTTONDOWN)
-            return SDLK_UNKNOWN;
+        if (is_press(event))
+            return key_of(event);
     }
+}
+
+bool wait_press_for(Uint32 ms, SDLKey& key)
+{
+    const Uint32 start = SDL_GetTicks();
+    SDL_Event event;
+    for (;;) {
+        leave_if_stopped();
+        while (poll(event)) {
+            if (is_press(event)) {
+                key = key_of(event);
+                return true;
+            }
+        }
+        const Uint32 gone = SDL_GetTicks() - start;
+        if (gone >= ms)
+            return false;
+        SDL_Delay(std::min(idle_pause, ms - gone));
+    }
+}
+
+bool pressed_now()
+{
+    leave_if_stopped();
+    SDL_Event event;
+    while (poll(event)) {
+        if (is_press(event))
+            return true;
+    }
+    return false;
 }
 
 void forget_held()

@@ -49,6 +49,13 @@ void releases(const SDL_Event& event, controls& flags);
 bool is_press(const SDL_Event& event);
 // Waits for a key or a pad button; gives the key, or SDLK_UNKNOWN for a button.
 SDLKey wait_press();
+// Waits at most ms milliseconds on SDL's clock (not the frames' pacing) for
+// a press, given as wait_press gives it; false when the time ran out. A stop
+// asked for meanwhile leaves.
+bool wait_press_for(Uint32 ms, SDLKey& key);
+// Drops the events waiting; true at the first press among them (the events
+// after it stay). A stop asked for leaves.
+bool pressed_now();
 
 // Forgets what is held (for tests, and when the pads go).
 void forget_held();

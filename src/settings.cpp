@@ -28,7 +28,8 @@ bool whole_number(const std::string& text, int& value)
     return !in.fail() && in.peek() == std::istringstream::traits_type::eof();
 }
 
-// The value of "--name N" or "--name=N" at argv[i]; i moves past it.
+// The value of the option `name` at argv[i], given as the next argument or
+// after "="; i moves past it.
 bool value_of(const std::string& name, int argc, char** argv, int& i, std::string& value)
 {
     std::string arg = argv[i];

@@ -28,7 +28,6 @@
 #include "etc.h"
 #include "game.h"
 #include "input.h"
-#include "key_wait.h"
 #include "level_error.h"
 #include "levels.h"
 #include "loadimag.h"
@@ -111,10 +110,6 @@ void try_resolution(const std::string& arg)
         std::cout << w << "x" << h << "??  You've got to be kidding." << std::endl;
     }
 }
-
-// The next event for a screen that waits: polled, with a short pause while
-// none comes, so that a stop asked for meanwhile is noticed.
-void wait_event(SDL_Event& event) { input::wait(event); }
 
 // Waits for the next key or pad button press; every other event is dropped.
 SDLKey wait_for_key() { return input::wait_press(); }
@@ -222,30 +217,29 @@ void show_description(SDL_Surface* screen, const std::string& description)
     const int left = 20;
     const int top = 20;
     const int gap = 15;
-    SDL_Event event;
-    while (input::poll(event)) {
-    }
-    Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
-    std::string::size_type start = 0;
-    int i = 0;
-    // A key pressed while the lines appear shows the rest at once.
-    bool hurry = false;
-    // Text after the last line feed is not shown.
-    for (std::string::size_type nl = description.find('\n'); nl != std::string::npos;
-         nl = description.find('\n', start)) {
-        leave_if_stopped();
-        text::draw(description.substr(start, nl - start), screen, left, top + gap * i, white);
-        hurry = hurry || pause_unless_key(50);
-        start = nl + 1;
-        ++i;
-    }
-    progress::draw_records(screen, description, left, top + gap * (i + 1));
-    text::draw("Press any key", screen, 20, 420, white);
     // D plays the level's demo, if it has one, and shows the description again.
-    if (wait_for_key() == SDLK_d && demo::play_for(screen, description)) {
-        show_description(screen, description);
-        return;
-    }
+    do {
+        SDL_Event event;
+        while (input::poll(event)) {
+        }
+        Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
+        std::string::size_type start = 0;
+        int i = 0;
+        // A key pressed while the lines appear shows the rest at once.
+        bool hurry = false;
+        // Text after the last line feed is not shown.
+        for (std::string::size_type nl = description.find('\n'); nl != std::string::npos;
+             nl = description.find('\n', start)) {
+            leave_if_stopped();
+            text::draw(description.substr(start, nl - start), screen, left, top + gap * i, white);
+            SDLKey ignored;
+            hurry = hurry || input::wait_press_for(50, ignored);
+            start = nl + 1;
+            ++i;
+        }
+        progress::draw_records(screen, description, left, top + gap * (i + 1));
+        text::draw("Press any key", screen, 20, 420, white);
+    } while (wait_for_key() == SDLK_d && demo::play_for(screen, description));
     // Keys pressed or released meanwhile must not act in play.
     if (game::the_game)
         game::the_game->m_key_flags = {false, false, false, false, false};
@@ -352,7 +346,7 @@ void enter_name(SDL_Surface* screen, std::string& name, int pos)
     name_field::draw(screen, name, name_x(screen), row_y(pos), room, gap);
     SDL_Event event;
     for (;;) {
-        wait_event(event);
+        input::wait(event);
         if (event.type != SDL_KEYDOWN)
             continue;
         // The whole Unicode value: a character above 255 must not pass as
@@ -485,13 +479,8 @@ void new_score(SDL_Surface* screen, int s)
         animate(screen);
         return;
     }
-    int pos = 0;
-    while (scores()[pos] >= s)
-        ++pos;  // below every entry with the same score
-    scores().insert(scores().begin() + pos, s);
-    people().insert(people().begin() + pos, std::string());
-    scores().pop_back();
-    people().pop_back();
+    // Below every entry with the same score; the name is typed into it.
+    const int pos = score_table::insert(scores(), people(), s, std::string());
 
     SDL_FillRect(screen, nullptr, black);
     draw(screen);
