@@ -29,6 +29,18 @@ std::string lower(std::string s)
     return s;
 }
 
+// Puts value in slot at of table; a slot that held it already takes the
+// value at had: the two swap places.
+template <typename T>
+bool put(T* table, int count, int at, T value)
+{
+    T* other = std::find(table, table + count, value);
+    if (other != table + count)
+        *other = table[at];
+    table[at] = value;
+    return true;
+}
+
 // Each word's first letter in capitals.
 std::string capitalised(std::string s)
 {
@@ -59,16 +71,7 @@ bool bindable(SDLKey k)
     return k > SDLK_FIRST && k < SDLK_LAST && k != SDLK_ESCAPE && k != SDLK_F11 && named(name(k)) == k;
 }
 
-bool bind(action a, SDLKey k)
-{
-    if (a < 0 || a >= A_COUNT || !bindable(k))
-        return false;
-    const action other = action_of(k);
-    if (other != A_COUNT)
-        keys[other] = keys[a];
-    keys[a] = k;
-    return true;
-}
+bool bind(action a, SDLKey k) { return a >= 0 && a < A_COUNT && bindable(k) && put(keys, A_COUNT, a, k); }
 
 std::string name(SDLKey k)
 {
@@ -99,14 +102,8 @@ pad_action pad_action_of(int button)
 
 bool bind_pad(pad_action a, int button)
 {
-    if (a < 0 || a >= P_COUNT || std::find(pad_choices, pad_choices + pad_choice_count, button) ==
-                                      pad_choices + pad_choice_count)
-        return false;
-    const pad_action other = pad_action_of(button);
-    if (other != P_COUNT)
-        buttons[other] = buttons[a];
-    buttons[a] = button;
-    return true;
+    const bool offered = std::find(pad_choices, pad_choices + pad_choice_count, button) != pad_choices + pad_choice_count;
+    return a >= 0 && a < P_COUNT && offered && put(buttons, P_COUNT, a, button);
 }
 
 std::string pad_name(int button)

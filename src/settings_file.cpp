@@ -51,25 +51,19 @@ std::optional<bool> on_off(const std::string& text)
 
 std::string on_off_text(bool on) { return on ? "on" : "off"; }
 
-bool take_volume(const std::string& v)
+// Sets target to a value read from text, and applies the loudness.
+template <typename T>
+bool take_loudness(const std::optional<T>& value, T& target)
 {
-    auto n = number(v, 0, 100);
-    if (n) {
-        settings::volume = *n;
-        volume::apply();
-    }
-    return n.has_value();
+    if (!value)
+        return false;
+    target = *value;
+    volume::apply();
+    return true;
 }
 
-bool take_mute(const std::string& v)
-{
-    auto on = on_off(v);
-    if (on) {
-        settings::mute = *on;
-        volume::apply();
-    }
-    return on.has_value();
-}
+bool take_volume(const std::string& v) { return take_loudness(number(v, 0, 100), settings::volume); }
+bool take_mute(const std::string& v) { return take_loudness(on_off(v), settings::mute); }
 
 bool take_full_screen(const std::string& v)
 {
