@@ -48,8 +48,9 @@ const item items[] = {
 };
 
 const char* const title = "Options";
-const char* const hints[] = {"Up, Down: choose   Return, Left, Right: change", "Escape: back"};
-const int title_top = 20, list_top = 50, line_gap = 20, hint_gap = 15;
+// The lines under the list; short, so that they fit the narrowest screen.
+const std::vector<std::string> hints = {"Up, Down: choose", "Return, Left, Right: change", "Escape: back"};
+const int title_top = 20, list_top = 50, line_gap = 20, hint_gap = 15, hint_lines = 3;
 
 // The items shown: the aids only where the game has them.
 std::vector<const item*> shown_items()
@@ -158,8 +159,8 @@ void fill(SDL_Surface* screen, int x, int y, int w, int h, Uint32 colour)
     SDL_FillRect(screen, &r, colour);
 }
 
-// The whole screen; prompt, when given, stands in place of the hints.
-void draw(SDL_Surface* screen, int chosen, const std::string& prompt)
+// The whole screen, with these lines under the list.
+void draw(SDL_Surface* screen, int chosen, const std::vector<std::string>& under)
 {
     const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
     const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
@@ -169,7 +170,7 @@ void draw(SDL_Surface* screen, int chosen, const std::string& prompt)
     const std::vector<std::pair<std::string, std::string>> rows = lines();
     const int count = static_cast<int>(rows.size());
     // As many lines as fit above the hints, the chosen one among them.
-    const int room = std::max(1, (screen->h - list_top - 3 * hint_gap) / line_gap);
+    const int room = std::max(1, (screen->h - list_top - (hint_lines + 1) * hint_gap) / line_gap);
     const int first = minmax(0, chosen - room / 2, std::max(0, count - room));
     const int label_x = std::max(10, screen->w / 2 - 200), value_x = screen->w / 2 + 20;
     for (int i = first; i < std::min(count, first + room); ++i) {
@@ -179,20 +180,16 @@ void draw(SDL_Surface* screen, int chosen, const std::string& prompt)
         text::draw(rows[i].first, screen, label_x, y, white);
         text::draw(rows[i].second, screen, value_x, y, white);
     }
-    const int hint_top = screen->h - 2 * hint_gap - 5;
-    if (prompt.empty()) {
-        for (int i = 0; i < 2; ++i)
-            text::draw_centre(hints[i], screen, screen->w / 2, hint_top + i * hint_gap, white);
-    } else {
-        text::draw_centre(prompt, screen, screen->w / 2, hint_top, white);
-    }
+    const int hint_top = screen->h - hint_lines * hint_gap - 5;
+    for (size_t i = 0; i < under.size(); ++i)
+        text::draw_centre(under[i], screen, screen->w / 2, hint_top + static_cast<int>(i) * hint_gap, white);
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
 // Waits for the key of a key line; Escape or the pad's B cancels.
 void bind_key(SDL_Surface* screen, int chosen, const item& it)
 {
-    draw(screen, chosen, std::string("Press the key for ") + it.label + ";  Escape cancels");
+    draw(screen, chosen, {std::string("Press the key for ") + it.label, "Escape cancels"});
     SDL_Event event;
     for (;;) {
         input::wait(event);
@@ -253,7 +250,7 @@ void run(SDL_Surface* screen)
         // The scale may set the video mode again: the screen is asked for anew.
         if (SDL_Surface* now = SDL_GetVideoSurface())
             screen = now;
-        draw(screen, chosen, "");
+        draw(screen, chosen, hints);
         const std::vector<const item*> shown = shown_items();
         const int count = static_cast<int>(shown.size());
         input::wait(event);
