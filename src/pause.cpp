@@ -78,8 +78,10 @@ bool run(SDL_Surface* screen, input::controls& flags, void (*print)(SDL_Surface*
             input::releases(event, flags);
             if (c == input::C_NONE && event.type == SDL_KEYDOWN && event.key.keysym.sym == options_screen::title_key) {
                 options_screen::run(screen);
-                // Keys let go meanwhile were not seen here.
+                // Keys let go meanwhile were not seen here, and a key held
+                // may work another control now.
                 flags = {false, false, false, false, false};
+                input::forget_held();
                 if (frame)
                     draw(screen, frame.get());
                 continue;

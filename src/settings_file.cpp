@@ -139,22 +139,21 @@ bool take_aids(const std::string& v)
 
 std::string give_aids() { return on_off_text(aids.get ? aids.get() : aids.default_on); }
 
-using namespace key_bindings;
 const setting table[] = {
     {"volume", "100", take_volume, [] { return std::to_string(settings::volume); }},
     {"mute", "off", take_mute, [] { return on_off_text(settings::mute); }},
     {"full_screen", "on", take_full_screen, give_full_screen},
     {"scale", "1", take_scale, [] { return std::to_string(settings::scale); }},
-    {"key_thrust", "up", take_key<A_THRUST>, give_key<A_THRUST>},
-    {"key_left", "left", take_key<A_LEFT>, give_key<A_LEFT>},
-    {"key_right", "right", take_key<A_RIGHT>, give_key<A_RIGHT>},
-    {"key_fire", "space", take_key<A_FIRE>, give_key<A_FIRE>},
-    {"key_beam", "z", take_key<A_BEAM>, give_key<A_BEAM>},
-    {"key_pause", "p", take_key<A_PAUSE>, give_key<A_PAUSE>},
-    {"key_screenshot", "f12", take_key<A_SCREENSHOT>, give_key<A_SCREENSHOT>},
-    {"pad_fire", "a", take_button<P_FIRE>, give_button<P_FIRE>},
-    {"pad_beam", "b", take_button<P_BEAM>, give_button<P_BEAM>},
-    {"pad_thrust", "x", take_button<P_THRUST>, give_button<P_THRUST>},
+    {"key_thrust", "up", take_key<key_bindings::A_THRUST>, give_key<key_bindings::A_THRUST>},
+    {"key_left", "left", take_key<key_bindings::A_LEFT>, give_key<key_bindings::A_LEFT>},
+    {"key_right", "right", take_key<key_bindings::A_RIGHT>, give_key<key_bindings::A_RIGHT>},
+    {"key_fire", "space", take_key<key_bindings::A_FIRE>, give_key<key_bindings::A_FIRE>},
+    {"key_beam", "z", take_key<key_bindings::A_BEAM>, give_key<key_bindings::A_BEAM>},
+    {"key_pause", "p", take_key<key_bindings::A_PAUSE>, give_key<key_bindings::A_PAUSE>},
+    {"key_screenshot", "f12", take_key<key_bindings::A_SCREENSHOT>, give_key<key_bindings::A_SCREENSHOT>},
+    {"pad_fire", "a", take_button<key_bindings::P_FIRE>, give_button<key_bindings::P_FIRE>},
+    {"pad_beam", "b", take_button<key_bindings::P_BEAM>, give_button<key_bindings::P_BEAM>},
+    {"pad_thrust", "x", take_button<key_bindings::P_THRUST>, give_button<key_bindings::P_THRUST>},
     {"pad_dead_zone", "25", take_dead_zone, [] { return std::to_string(input::dead_zone()); }},
     {"aids", "on", take_aids, give_aids},
 };
