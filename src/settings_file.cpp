@@ -26,8 +26,10 @@ const char* const help_line =
 namespace {
 const char* const heading = "# Vantrel's settings: one name = value a line (man 6 vantrel tells them)\n";
 
-// The flag that the video mode is set with, until the screen is up.
+// The flag that the video mode is set with, while load runs; and the full
+// screen the settings last asked for, for a save before the screen is up.
 bool* start_full_screen = nullptr;
+bool wanted_full_screen = true;
 
 // A whole number from low to high and nothing else.
 std::optional<int> number(const std::string& text, int low, int high)
@@ -70,6 +72,7 @@ bool take_full_screen(const std::string& v)
     auto on = on_off(v);
     if (!on)
         return false;
+    wanted_full_screen = *on;
     if (start_full_screen)
         *start_full_screen = *on;
     if (SDL_GetVideoSurface() && display::is_full_screen() != *on)
@@ -81,7 +84,7 @@ std::string give_full_screen()
 {
     if (SDL_GetVideoSurface())
         return on_off_text(display::is_full_screen());
-    return on_off_text(start_full_screen ? *start_full_screen : true);
+    return on_off_text(wanted_full_screen);
 }
 
 bool take_scale(const std::string& v)
@@ -261,6 +264,39 @@ void apply(const std::string& bytes)
         set_on[l.name] = number;
     }
 }
+
+// Reads the file and takes its settings, as load does.
+void read_file()
+{
+    std::string bytes;
+    switch (save_file::read(path, bytes)) {
+    case save_file::MISSING: return;
+    case save_file::UNREADABLE:
+        std::cout << path << " cannot be read; the defaults are used." << std::endl;
+        return;
+    case save_file::FOUND: break;
+    }
+    if (is_text(bytes)) {
+        apply(bytes);
+        return;
+    }
+    // Under the lock, read again: another game may have mended it meanwhile.
+    std::optional<std::string> mended;
+    save_file::outcome o = save_file::update(path, is_text, [&](const std::string* now) -> std::optional<std::string> {
+        if (now)
+            mended = *now;
+        else
+            return std::string(heading);
+        return std::nullopt;
+    });
+    if (o.kept_aside)
+        std::cout << path << " is not text: kept as " << path << ".bad ; the defaults are used." << std::endl;
+    else if (!mended)
+        std::cout << path << " is not text and could not be kept aside (" << o.why << "); the defaults are used."
+                  << std::endl;
+    if (mended)
+        apply(*mended);
+}
 }
 
 const setting* find(const std::string& name)
@@ -329,36 +365,10 @@ bool is_text(const std::string& bytes)
 void load(bool& full_screen)
 {
     start_full_screen = &full_screen;
-    std::string bytes;
-    switch (save_file::read(path, bytes)) {
-    case save_file::MISSING: return;
-    case save_file::UNREADABLE:
-        std::cout << path << " cannot be read; the defaults are used." << std::endl;
-        return;
-    case save_file::FOUND: break;
-    }
-    if (is_text(bytes)) {
-        apply(bytes);
-        return;
-    }
-    // Under the lock, read again: another game may have mended it meanwhile.
-    std::optional<std::string> mended;
-    save_file::outcome o = save_file::update(path, is_text, [&](const std::string* now) -> std::optional<std::string> {
-        if (now)
-            mended = *now;
-        else
-            return std::string(heading);
-        return std::nullopt;
-    });
-    if (o.kept_aside)
-        std::cout << path << " is not text: kept as " << path << ".bad ; the defaults are used." << std::endl;
-    else if (!mended)
-        std::cout << path << " is not text and could not be kept aside (" << o.why << "); the defaults are used."
-                  << std::endl;
-    if (mended)
-        apply(*mended);
+    wanted_full_screen = full_screen;
+    read_file();
+    start_full_screen = nullptr;
 }
-
 std::string rewritten(const std::string& old, const std::vector<std::pair<std::string, std::string>>& values)
 {
     std::vector<line> lines = lines_of(old);
