@@ -11,6 +11,11 @@
 #include "settings.h"
 
 namespace display {
+namespace {
+// The desktop's size before the first video mode; 0 when unknown.
+int desk_w = 0, desk_h = 0;
+}
+
 int fitting_scale(int wanted, int width, int height, int desk_w, int desk_h)
 {
     if (width <= 0 || height <= 0 || desk_w <= 0 || desk_h <= 0)
@@ -21,11 +26,12 @@ int fitting_scale(int wanted, int width, int height, int desk_w, int desk_h)
 
 void prepare(int width, int height)
 {
-    if (settings::scale <= 1)
-        return;
     // Before any video mode, the current one is the desktop's.
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    int desk_w = info ? info->current_w : 0, desk_h = info ? info->current_h : 0;
+    desk_w = info ? info->current_w : 0;
+    desk_h = info ? info->current_h : 0;
+    if (settings::scale <= 1)
+        return;
     int fits = fitting_scale(settings::scale, width, height, desk_w, desk_h);
     if (fits != settings::scale)
         std::cout << "--scale " << settings::scale << " does not fit the screen (" << desk_w << "x"
@@ -44,5 +50,30 @@ void toggle_fullscreen()
     // screen; the picture is shown again at once.
     if (SDL_WM_ToggleFullScreen(screen))
         SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+bool is_full_screen()
+{
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    return screen && (screen->flags & SDL_FULLSCREEN);
+}
+
+int largest_scale(int width, int height)
+{
+    return desk_w > 0 ? fitting_scale(1000, width, height, desk_w, desk_h) : 1;
+}
+
+void set_scale(int scale)
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (!screen)
+        return;
+    settings::scale = fitting_scale(scale, screen->w, screen->h, desk_w, desk_h);
+    // The compatibility layer reads the scale when the mode is set, and
+    // keeps the same surface for a mode of the same size.
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(settings::scale).c_str(), 1);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+    SDL_SetVideoMode(screen->w, screen->h, screen->format->BitsPerPixel,
+                     SDL_HWSURFACE | (screen->flags & SDL_FULLSCREEN));
 }
 }

@@ -18,6 +18,15 @@ void prepare(int width, int height);
 // Switches the screen between window and full screen (the picture keeps
 // its shape, bordered where the screen is wider or taller).
 void toggle_fullscreen();
+// Whether the screen is full screen now.
+bool is_full_screen();
+
+// The largest scale that fits the desktop found by prepare (1 before it).
+int largest_scale(int width, int height);
+// Shows the window at a new scale (capped at what fits) at once; the game's
+// picture keeps its size and is drawn again by the caller. The settings'
+// scale follows.
+void set_scale(int scale);
 }
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "display.h"
 #include "etc.h"
+#include "key_bindings.h"
 #include "settings.h"
 
 namespace input {
@@ -23,6 +24,10 @@ std::vector<SDL_Joystick*> pads;
 
 // Milliseconds between two empty polls of a screen that waits.
 const Uint32 idle_pause = 10;
+
+// The stick's dead zone: 25 % of its travel is 8192.
+int dead_zone_percent = 25;
+int threshold = 8192;
 
 bool& flag(controls& flags, flag_id f)
 {
@@ -44,12 +49,12 @@ struct change {
 
 int key_flag(SDLKey sym)
 {
-    switch (sym) {
-    case SDLK_UP: return F_UP;
-    case SDLK_LEFT: return F_LEFT;
-    case SDLK_RIGHT: return F_RIGHT;
-    case SDLK_z: return F_TRACTOR;
-    case SDLK_SPACE: return F_FIRE;
+    switch (key_bindings::action_of(sym)) {
+    case key_bindings::A_THRUST: return F_UP;
+    case key_bindings::A_LEFT: return F_LEFT;
+    case key_bindings::A_RIGHT: return F_RIGHT;
+    case key_bindings::A_BEAM: return F_TRACTOR;
+    case key_bindings::A_FIRE: return F_FIRE;
     default: return -1;
     }
 }
@@ -57,10 +62,13 @@ int key_flag(SDLKey sym)
 int button_flag(int button, unsigned& source)
 {
     source = S_BUTTON;
+    switch (key_bindings::pad_action_of(button)) {
+    case key_bindings::P_FIRE: return F_FIRE;
+    case key_bindings::P_BEAM: return F_TRACTOR;
+    case key_bindings::P_THRUST: return F_UP;
+    default: break;
+    }
     switch (button) {
-    case PB_A: return F_FIRE;
-    case PB_B: return F_TRACTOR;
-    case PB_X: return F_UP;
     case PB_DPAD_UP: source = S_DPAD; return F_UP;
     case PB_DPAD_LEFT: source = S_DPAD; return F_LEFT;
     case PB_DPAD_RIGHT: source = S_DPAD; return F_RIGHT;
@@ -91,10 +99,10 @@ std::vector<change> changes(const SDL_Event& e)
     case SDL_JOYAXISMOTION:
         // Left stick: x turns, pushed up thrusts; down does nothing.
         if (e.jaxis.axis == 0) {
-            out.push_back({F_LEFT, S_STICK, e.jaxis.value < -dead_zone});
-            out.push_back({F_RIGHT, S_STICK, e.jaxis.value > dead_zone});
+            out.push_back({F_LEFT, S_STICK, e.jaxis.value < -threshold});
+            out.push_back({F_RIGHT, S_STICK, e.jaxis.value > threshold});
         } else if (e.jaxis.axis == 1) {
-            out.push_back({F_UP, S_STICK, e.jaxis.value < -dead_zone});
+            out.push_back({F_UP, S_STICK, e.jaxis.value < -threshold});
         }
         break;
     case SDL_JOYHATMOTION:
@@ -142,6 +150,14 @@ void note_held(const SDL_Event& event)
     }
 }
 }
+
+void set_dead_zone(int percent)
+{
+    dead_zone_percent = minmax(0, percent, 50);
+    threshold = dead_zone_percent * 32768 / 100;
+}
+
+int dead_zone() { return dead_zone_percent; }
 
 void open_pads()
 {
@@ -193,15 +209,22 @@ command in_play(const SDL_Event& event, controls& flags)
 {
     translate(event, flags, false);
     switch (event.type) {
-    case SDL_KEYDOWN:
-        switch (event.key.keysym.sym) {
+    case SDL_KEYDOWN: {
+        const SDLKey sym = event.key.keysym.sym;
+        switch (key_bindings::action_of(sym)) {
+        case key_bindings::A_PAUSE: return C_PAUSE;
+        case key_bindings::A_SCREENSHOT: return C_PRINT;
+        case key_bindings::A_COUNT: break;
+        default: return C_NONE;  // a control of flight
+        }
+        switch (sym) {
         case SDLK_ESCAPE: return C_ESCAPE;
         case SDLK_PRINT: return C_PRINT;
-        case SDLK_p:
         case SDLK_PAUSE: return C_PAUSE;
         case SDLK_m: return C_MUTE;
         default: return C_NONE;
         }
+    }
     case SDL_JOYBUTTONDOWN: return event.jbutton.button == PB_START ? C_PAUSE : C_NONE;
     case SDL_ACTIVEEVENT:
         if (!event.active.gain && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
@@ -214,6 +237,42 @@ command in_play(const SDL_Event& event, controls& flags)
 void releases(const SDL_Event& event, controls& flags)
 {
     translate(event, flags, true);
+}
+
+menu_move in_menu(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_UP: return MM_UP;
+        case SDLK_DOWN: return MM_DOWN;
+        case SDLK_LEFT: return MM_LEFT;
+        case SDLK_RIGHT: return MM_RIGHT;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return MM_CHOOSE;
+        case SDLK_ESCAPE: return MM_BACK;
+        default: return MM_NONE;
+        }
+    case SDL_JOYBUTTONDOWN:
+        switch (event.jbutton.button) {
+        case PB_A: return MM_CHOOSE;
+        case PB_B: return MM_BACK;
+        case PB_DPAD_UP: return MM_UP;
+        case PB_DPAD_DOWN: return MM_DOWN;
+        case PB_DPAD_LEFT: return MM_LEFT;
+        case PB_DPAD_RIGHT: return MM_RIGHT;
+        default: return MM_NONE;
+        }
+    case SDL_JOYHATMOTION:
+        switch (event.jhat.value) {
+        case SDL_HAT_UP: return MM_UP;
+        case SDL_HAT_DOWN: return MM_DOWN;
+        case SDL_HAT_LEFT: return MM_LEFT;
+        case SDL_HAT_RIGHT: return MM_RIGHT;
+        default: return MM_NONE;
+        }
+    default: return MM_NONE;
+    }
 }
 
 bool is_press(const SDL_Event& event) { return event.type == SDL_KEYDOWN || event.type == SDL_JOYBUTTONDOWN; }

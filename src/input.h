@@ -1,6 +1,6 @@
 // The player's input from the keyboard, joysticks and game controllers and
-// the window, as every screen reads it: the five control flags of play and
-// the commands (pause, mute, Escape, Print Screen, any key).
+// the window, as every screen reads it: the five control flags of play, the
+// commands (pause, mute, Escape, screenshot, any key) and a menu's moves.
 #ifndef VANTREL_INPUT_H
 #define VANTREL_INPUT_H
 
@@ -14,16 +14,21 @@ typedef decltype(game::m_key_flags) controls;
 
 enum command { C_NONE, C_PRESS, C_ESCAPE, C_PAUSE, C_PRINT, C_MUTE, C_FOCUS_LOST };
 
-// A stick must be pushed beyond this (about a quarter of its travel) to
-// count: an idle or worn stick reads as released.
-const int dead_zone = 8192;
+// A stick must be pushed beyond its dead zone, in percent of its travel
+// (25 at first, 0 to 50), to count: an idle or worn stick reads as released.
+void set_dead_zone(int percent);
+int dead_zone();
 
 // The standard pad layout's buttons that play uses (SDL's game controller
 // numbering, which the compatibility layer passes on).
 enum pad_button {
     PB_A = 0, PB_B = 1, PB_X = 2, PB_START = 6,
-    PB_DPAD_UP = 11, PB_DPAD_LEFT = 13, PB_DPAD_RIGHT = 14
+    PB_DPAD_UP = 11, PB_DPAD_DOWN = 12, PB_DPAD_LEFT = 13, PB_DPAD_RIGHT = 14
 };
+
+// A move in a menu: arrow keys, the d-pad or hat; Return or A chooses,
+// Escape or B goes back.
+enum menu_move { MM_NONE, MM_UP, MM_DOWN, MM_LEFT, MM_RIGHT, MM_CHOOSE, MM_BACK };
 
 // Opens every joystick present (unless --no-joystick); closing them again.
 void open_pads();
@@ -39,11 +44,17 @@ void wait(SDL_Event& event);
 
 // What an event that poll gave means in play: the flags it moves (a flag is held while
 // any of its keys, stick directions or buttons is held; the beam flag goes
-// on at each press and off at each release, as Z does) and its command.
+// on at each press and off at each release, as Z does) and its command. The
+// keys and the fire, beam and thrust buttons are the bound ones
+// (key_bindings); Pause, Print Screen and M keep their work unless bound
+// to a control.
 command in_play(const SDL_Event& event, controls& flags);
 // Only the releases of in_play, for a screen where flight keys can be let
 // go but not pressed (the shop).
 void releases(const SDL_Event& event, controls& flags);
+
+// What an event that poll gave means in a menu.
+menu_move in_menu(const SDL_Event& event);
 
 // A key or a pad button pressed, as the screens that wait for any key see it.
 bool is_press(const SDL_Event& event);

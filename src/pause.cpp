@@ -1,31 +1,20 @@
-// The pause of play: the frozen frame dimmed, the box of controls, and the
-// wait for the key that resumes.
+// The pause of play: the frozen frame dimmed, the box of the controls as
+// bound, and the wait for the key that resumes.
 #include "pause.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "etc.h"
 #include "input.h"
+#include "key_legend.h"
+#include "options_screen.h"
 #include "text.h"
 #include "volume.h"
 
 namespace pause_screen {
-const char* const lines[] = {
-    "PAUSED",
-    "",
-    "P, Pause or the pad's Start: play on",
-    "Escape: end the game",
-    "",
-    "Up: thrust   Left, Right: turn",
-    "Space: fire   Z: tractor beam",
-    "Pad: stick or d-pad turns and thrusts,",
-    "A fires, X thrusts, B works the beam",
-    "M: sound off and on",
-    "F11 or Alt+Enter: full screen",
-};
-const int line_count = static_cast<int>(sizeof lines / sizeof lines[0]);
-
 namespace {
 struct surface_free {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -40,6 +29,8 @@ const int padding = 10;
 // The frame at half brightness, and the box in the middle.
 void draw(SDL_Surface* screen, SDL_Surface* frame)
 {
+    const std::vector<std::string> lines = key_legend::pause_lines();
+    const int line_count = static_cast<int>(lines.size());
     SDL_BlitSurface(frame, nullptr, screen, nullptr);
     surface_ptr shade(SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 32, 0, 0, 0, 0));
     if (shade) {
@@ -85,6 +76,16 @@ bool run(SDL_Surface* screen, input::controls& flags, void (*print)(SDL_Surface*
         while (input::poll(event)) {
             input::command c = input::in_play(event, scratch);
             input::releases(event, flags);
+            if (c == input::C_NONE && event.type == SDL_KEYDOWN && event.key.keysym.sym == options_screen::title_key) {
+                options_screen::run(screen);
+                // Keys let go meanwhile were not seen here, and a key held
+                // may work another control now.
+                flags = {false, false, false, false, false};
+                input::forget_held();
+                if (frame)
+                    draw(screen, frame.get());
+                continue;
+            }
             switch (c) {
             case input::C_PAUSE:
                 if (frame)

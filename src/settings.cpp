@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -20,6 +21,8 @@ const char* const help_lines =
     "--no-joystick: leave joysticks and game controllers alone\n";
 
 namespace {
+std::set<std::string> taken;
+
 // A whole decimal number and nothing else.
 bool whole_number(const std::string& text, int& value)
 {
@@ -57,6 +60,7 @@ void read_number(const std::string& name, const std::string& text, int low, int 
         return;
     }
     target = n;
+    taken.insert(name);
 }
 }
 
@@ -64,6 +68,8 @@ void read(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
+        if (arg == "--mute" || arg == "--no-joystick" || arg == "--window" || arg == "--fullscreen")
+            taken.insert(arg);
         if (arg == "--mute")
             mute = true;
         else if (arg == "--no-joystick")
@@ -76,8 +82,11 @@ void read(int argc, char** argv)
     }
 }
 
+bool given(const std::string& option) { return taken.count(option) != 0; }
+
 void reset()
 {
+    taken.clear();
     scale = 1;
     volume = 100;
     mute = false;

@@ -4,6 +4,8 @@
 #ifndef VANTREL_SETTINGS_H
 #define VANTREL_SETTINGS_H
 
+#include <string>
+
 namespace settings {
 // The window's size in multiples of the picture's (1: as large as -r).
 extern int scale;
@@ -16,6 +18,10 @@ extern bool joystick;
 // Reads the options above from the command line; a bad value is reported
 // on standard output and leaves the option as it was.
 void read(int argc, char** argv);
+// Whether the last read took this option ("--volume", "--mute", "--scale",
+// "--no-joystick", and the shell's "--window" and "--fullscreen"): its
+// value wins over save/settings for the run and is not saved.
+bool given(const std::string& option);
 // Puts back the values of a start with none of them.
 void reset();
 // One line per option above, for --help.

@@ -32,12 +32,15 @@
 #include "levels.h"
 #include "loadimag.h"
 #include "movers.h"
+#include "key_legend.h"
 #include "name_field.h"
+#include "options_screen.h"
 #include "pause.h"
 #include "progress.h"
 #include "save_file.h"
 #include "score_table.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "shop.h"
 #include "sound.h"
 #include "start_up.h"
@@ -170,7 +173,8 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl << settings::help_lines << progress::help_line << std::flush;
+        std::cout << help_text << std::endl
+                  << settings::help_lines << progress::help_line << settings_file::help_line << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -199,16 +203,23 @@ bool do_title_screen(SDL_Surface* screen)
         SDL_Rect where = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
         SDL_BlitSurface(title, nullptr, screen, &where);
         SDL_FreeSurface(title);
+        key_legend::draw_title_legend(screen, x, y);
         SDL_UpdateRect(screen, 0, 0, 0, 0);
         Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
         text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
         text::draw("Or escape to quit", screen, x + 300, y + 315, white);
+        text::draw(options_screen::title_line, screen, x + 460, y + 315, white);
         progress::draw_continue_line(screen, x + 300, y + 330);
         SDLKey key;
-        if (demo::wait_title_key(screen, key)) {
-            progress::title_key(key);
-            return key == SDLK_ESCAPE;
+        if (!demo::wait_title_key(screen, key))
+            continue;
+        // O shows the Options screen, then the title again.
+        if (key == options_screen::title_key) {
+            options_screen::run(screen);
+            continue;
         }
+        progress::title_key(key);
+        return key == SDLK_ESCAPE;
     }
 }
 
@@ -892,6 +903,8 @@ int SDL_main(int argc, char** argv)
         }
         catch_stop_signals();
         do_later release_signals(release_stop_signals);
+        // The kept settings, where the command line did not set them.
+        settings_file::load(flags::fullscreen);
         display::prepare(flags::width, flags::height);
         input::open_pads();
         do_later close_pads(input::close_pads);

@@ -443,24 +443,28 @@ namespace {
 struct save_damage {
     const char* name;
     void (*damage)(const std::string& dir);
+    // What the start says of save/settings, which cannot be read either.
+    const char* settings_line;
 };
 
 const save_damage save_damages[] = {
     // The game makes no folder of its own.
-    {"no_save_folder", [](const std::string& dir) { fs::remove_all(dir + "/save"); }},
+    {"no_save_folder", [](const std::string& dir) { fs::remove_all(dir + "/save"); }, ""},
     // No folder can be made where a file stands, and nothing written in it.
     {"save_is_a_file",
      [](const std::string& dir) {
          fs::remove_all(dir + "/save");
          overwrite(dir + "/save", "not a folder\n");
-     }},
+     },
+     "save/settings cannot be read; the defaults are used.\n"},
     // The table's own name is taken by a folder: it reads as nothing, and
     // no file can take its place.
     {"scores_is_a_folder",
      [](const std::string& dir) {
          fs::remove(dir + "/" + dirs::hiscore_file);
          fs::create_directories(dir + "/" + dirs::hiscore_file + "/inside");
-     }},
+     },
+     ""},
 };
 
 void PrintTo(const save_damage& d, std::ostream* out) { *out << d.name; }
@@ -478,7 +482,7 @@ TEST_P(unwritable_save, says_so_keeps_the_entry_for_the_run_and_the_game_goes_on
     // Read at the end of the game, failed and replaced by the defaults;
     // the new entry is saved, which fails; the fireworks and the title
     // follow as ever.
-    EXPECT_EQ(r.out, load_failure + save_failure);
+    EXPECT_EQ(r.out, GetParam().settings_line + load_failure + save_failure);
     // The table in memory keeps the entry for the rest of the run.
     ASSERT_EQ(hi_scores::scores().size(), 10u);
     EXPECT_EQ(hi_scores::scores()[9], 200);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "input.h"
+#include "key_bindings.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -288,4 +289,44 @@ TEST_F(input_test, full_screen_keys_are_taken_and_other_keys_pass)
             passed = passed || (got.type == SDL_KEYDOWN && got.key.keysym.sym == c.sym);
         EXPECT_EQ(passed, c.passed) << SDL_GetKeyName(c.sym) << " with modifiers " << c.mod;
     }
+}
+
+// The pad's buttons and dead zone as the settings choose them: a rebound
+// button works its control and the one it replaced does not; the stick
+// counts past the dead zone chosen.
+TEST_F(input_test, the_pads_bindings_and_dead_zone_are_the_chosen_ones)
+{
+    input::open_pads();
+    const int button_y = 3;
+    struct {
+        const char* name;
+        int dead_zone;
+        std::function<void(sdl2&, void*, bool)> pad;
+        flags_of pressed;
+    } cases[] = {
+        {"Y fires", 25, [](sdl2& s, void* p, bool on) { s.set_button(p, button_y, on); },
+         {false, false, false, false, true}},
+        {"A no longer fires", 25, [](sdl2& s, void* p, bool on) { s.set_button(p, input::PB_A, on); }, none},
+        {"a little left past a small dead zone", 10,
+         [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_x, on ? -8000 : 0); }, {false, true, false, false, false}},
+        {"a little left inside a large one", 50,
+         [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_x, on ? -16000 : 0); }, none},
+        {"no dead zone at all", 0, [](sdl2& s, void* p, bool on) { s.set_axis(p, stick_y, on ? -400 : 0); },
+         {true, false, false, false, false}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_bindings::reset();
+        ASSERT_TRUE(key_bindings::bind_pad(key_bindings::P_FIRE, button_y));
+        input::set_dead_zone(c.dead_zone);
+        controls f = {false, false, false, false, false};
+        c.pad(m_sdl2, m_pad, true);
+        read(f);
+        EXPECT_EQ(of(f), c.pressed);
+        c.pad(m_sdl2, m_pad, false);
+        read(f);
+        EXPECT_EQ(of(f), none);
+    }
+    key_bindings::reset();
+    input::set_dead_zone(25);
 }

@@ -17,9 +17,7 @@
 # Usage: options_smoke_test.sh RUN_DIR
 set -u
 . "$(dirname "$0")/smoke_common.sh"
-for tool in import convert; do
-    command -v $tool >/dev/null || { echo "$tool (ImageMagick) is missing"; exit 1; }
-done
+smoke_need_imagemagick
 smoke_setup "$1"
 shots=$work/shots
 mkdir -p "$shots"

@@ -30,6 +30,8 @@
 #include "etc.h"
 #include "game.h"
 #include "input.h"
+#include "key_bindings.h"
+#include "key_legend.h"
 #include "loadimag.h"
 #include "movers.h"
 #include "pause.h"
@@ -1609,6 +1611,33 @@ TEST_F(pause_test, escape_print_screen_and_a_stop_work_while_paused)
     EXPECT_THROW(play(), stopped);
 }
 
+// O in the pause opens the Options screen; a key bound there drives the
+// ship once play goes on, and the key it replaced does not.
+TEST_F(pause_test, o_in_the_pause_opens_the_options_and_a_key_bound_there_works_on)
+{
+    std::vector<bool> thrusting;
+    m_script.after_frame = [&](int n) {
+        if (game::the_game && n >= 4 && n <= 6)
+            thrusting.push_back(game::the_game->m_key_flags.up);
+        if (n == 2) {
+            for (SDLKey k : {SDLK_p, SDLK_o, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_w,
+                             SDLK_ESCAPE, SDLK_p})
+                push_key(k);
+        }
+        if (n == 4)
+            push_key_down(SDLK_UP);
+        if (n == 5)
+            push_key_down(SDLK_w);
+        if (n == 6)
+            push_key_down(SDLK_ESCAPE);
+    };
+    play();
+    EXPECT_EQ(key_bindings::key(key_bindings::A_THRUST), SDLK_w);
+    EXPECT_EQ(thrusting, (std::vector<bool>{false, false, true}));
+    EXPECT_NE(read_file("save/settings").find("key_thrust = w\n"), std::string::npos);
+    key_bindings::reset();
+}
+
 // M in play switches the sound off and on again; the game plays on.
 TEST_F(pause_test, m_in_play_switches_the_sound)
 {
@@ -1626,16 +1655,21 @@ TEST_F(pause_test, m_in_play_switches_the_sound)
     EXPECT_EQ(std::count(m_script.delays.begin(), m_script.delays.end(), poll_ms), 0);
 }
 
-// The box lists every control and how to resume, inside a 640 x 480 screen.
+// The box lists every control and how to resume, inside a 640 x 480 screen;
+// with the keys as at a first start its lines read as they always did.
 TEST_F(pause_test, the_box_fits_the_screen_and_names_the_controls)
 {
+    key_bindings::reset();
     std::string all;
-    for (int i = 0; i < pause_screen::line_count; ++i) {
-        all += pause_screen::lines[i];
+    for (const std::string& line : key_legend::pause_lines()) {
+        all += line;
         all += "\n";
-        EXPECT_LE(text::width(pause_screen::lines[i]) + 20, 640) << pause_screen::lines[i];
+        EXPECT_LE(text::width(line) + 20, 640) << line;
     }
     for (const char* word : {"PAUSED", "P,", "Escape", "Up", "Left", "Right", "Space", "Z", "Pad", "Start",
-                             "M:", "F11"})
+                             "M:", "F11", "Print Screen, F12: screenshot", "O: options"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
+    for (const char* line : {"P, Pause or the pad's Start: play on\n", "Up: thrust   Left, Right: turn\n",
+                             "Space: fire   Z: tractor beam\n", "A fires, X thrusts, B works the beam\n"})
+        EXPECT_NE(all.find(line), std::string::npos) << line;
 }

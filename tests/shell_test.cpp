@@ -12,6 +12,7 @@
 #include "png_fixture.h"
 #include "progress.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -32,7 +33,8 @@ const char* const help_text =
 
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
-const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line;
+const std::string help_output =
+    std::string(help_text) + settings::help_lines + progress::help_line + settings_file::help_line;
 
 const char* const dirs_text =
     "Image directory: images\n"

@@ -25,6 +25,13 @@ Hal 300
 Ida 200
 Jo -5'
 
+# Ends the test when ImageMagick's import and convert are missing.
+smoke_need_imagemagick() {
+    for tool in import convert; do
+        command -v $tool >/dev/null || { echo "$tool (ImageMagick) is missing"; exit 1; }
+    done
+}
+
 # Makes a fresh folder to run the game in: the run folder RUN_DIR's game,
 # pictures and sounds with empty levels/ and save/; prints its path.
 smoke_work_dir() {
