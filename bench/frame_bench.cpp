@@ -24,8 +24,8 @@
 #include "game.h"
 #include "levels.h"
 #include "movers.h"
+#include "play_view.h"
 #include "text.h"
-#include "vantrel_private.h"
 #include "weapons.h"
 
 namespace {
@@ -66,7 +66,9 @@ void start_values(game& g)
 timing play(game& g, arena& a, SDL_Surface* screen, int frames)
 {
     SDL_Rect window = fit_view(screen_w, view_h, a.width() * TILE_SIZE, a.height() * TILE_SIZE);
+    // Composed once the level is built, as the view does when it is fitted.
     shown_background shown;
+    shown.get(screen, a);
     std::vector<double> sim, draw, total;
     int movers = 0;
     g.m_key_flags.fire = true;

@@ -17,9 +17,7 @@
 #include "game.h"
 #include "input.h"
 #include "levels.h"
-#include "shop.h"
-#include "text.h"
-#include "vantrel_private.h"
+#include "play_view.h"
 #include "weapons.h"
 
 namespace demo {
@@ -39,34 +37,24 @@ std::string read_text(const std::filesystem::path& p)
     return text.str();
 }
 
-// The frame as the play loop draws it, with "DEMO" at the top of the view.
-void draw(SDL_Surface* screen, player& p, shown_background& shown, const SDL_Rect& window, int view_h)
-{
-    draw_arena(screen, p.stage(), shown, window, view_h);
-    update_player_status(screen);
-    text::draw_on_black("DEMO", screen, screen->w / 2, 10);
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
-}
-
 // Plays a ready demo on the screen; true when a key ended it.
 bool show(SDL_Surface* screen, player& p)
 {
-    const int view_h = screen->h - 32;
-    const SDL_Rect window =
-        fit_view(screen->w, view_h, p.stage().width() * TILE_SIZE, p.stage().height() * TILE_SIZE);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    shown_background shown;
+    play_view view(screen);
+    view.fit(p.stage());
     for (;;) {
         Uint32 started = pacing::ticks();
         if (input::pressed_now())
             return true;
         if (!p.frame())
             break;
-        draw(screen, p, shown, window, view_h);
+        // As the play loop draws it, with "DEMO" at the top of the view.
+        view.draw_frame(p.stage(), "DEMO");
         pacing::rest_of_frame(started);
     }
-    SDL_Rect view = {0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(view_h)};
-    fade_out(screen, view);
+    SDL_Rect faded = {0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(view.view_h())};
+    fade_out(screen, faded);
     return false;
 }
 

@@ -47,6 +47,11 @@ float dist(float x, float y);
 // low byte up); the caller frees it.
 SDL_Surface* create_surface(int w, int h, alphanity al);
 
+// Frees a surface held in a std::unique_ptr, on every way out.
+struct surface_free {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
 // Draws from into to, turned by angle radians (clockwise on screen) about
 // both centres; pixels whose source lies outside from are left alone.
 void rotate(SDL_Surface* from, SDL_Surface* to, double angle);

@@ -27,9 +27,6 @@ const char* const lines[] = {
 const int line_count = static_cast<int>(sizeof lines / sizeof lines[0]);
 
 namespace {
-struct surface_free {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
 typedef std::unique_ptr<SDL_Surface, surface_free> surface_ptr;
 
 // Milliseconds between two polls while paused.
