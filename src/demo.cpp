@@ -4,11 +4,7 @@
 #include "demo.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <optional>
 
 #include "arena.h"
 #include "debug.h"
@@ -26,16 +22,8 @@ const char* const folder = "levels/demos";
 Uint32 title_idle_ms = 30000;
 
 namespace {
-// Frames a demo may run past its recorded end before it is given up.
-const int slack = 25;
-
-std::string read_text(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// How often a demo's unseen start looks for a key and a stop.
+const Uint32 poll_ms = 10;
 
 // Plays a ready demo on the screen; true when a key ended it.
 bool show(SDL_Surface* screen, player& p)
@@ -58,30 +46,26 @@ bool show(SDL_Surface* screen, player& p)
     return false;
 }
 
-// Plays runs[which] when it is ready; false when it is not.
-bool show_run(SDL_Surface* screen, const std::vector<recorded_run::run_file>& runs, size_t which, bool& key)
-{
-    player p(runs, which);
-    if (!p.ready())
-        return false;
-    key = show(screen, p);
-    return true;
-}
-
 // The demos one after another from the first, round and round, until a
-// key; false when none could be played.
+// key; false when none could be played. One player goes through a round,
+// each level on from the one before, as the recorded game went.
 bool play_round(SDL_Surface* screen)
 {
     const std::vector<recorded_run::run_file> runs = recordings();
+    std::optional<player> p;
     size_t failed = 0;
     for (size_t next = 0; !runs.empty() && failed < runs.size(); ++next) {
-        bool key = false;
-        if (!show_run(screen, runs, next % runs.size(), key)) {
+        if (!p)
+            p.emplace(runs);
+        p->ready_run(next % runs.size(), true);
+        if (p->key_pressed())
+            return true;
+        if (!p->ready()) {
             ++failed;
             continue;
         }
         failed = 0;
-        if (key)
+        if (show(screen, *p))
             return true;
     }
     return false;
@@ -90,90 +74,109 @@ bool play_round(SDL_Surface* screen)
 
 std::vector<recorded_run::run_file> recordings()
 {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator e(folder, ec), end; !ec && e != end; e.increment(ec)) {
-        if (e->path().extension() == ".txt" && e->is_regular_file(ec))
-            files.push_back(e->path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<recorded_run::run_file> runs;
-    for (const fs::path& p : files) {
-        recorded_run::run_file r;
-        std::string error;
-        // A recording flown with what no player can do is no demo.
-        if (recorded_run::read_run(read_text(p), r, error) && r.cheats.empty())
-            runs.push_back(r);
-        else
-            dbg_log("demo", 1, "Not a demo: " + p.string() + " " + error);
-    }
+    std::vector<std::string> errors;
+    std::vector<recorded_run::run_file> runs = recorded_run::read_folder(folder, errors);
+    for (const std::string& e : errors)
+        dbg_log("demo", 1, "Not a demo: " + e);
+    // A recording flown with what no player can do is no demo.
+    auto cheated = [](const recorded_run::run_file& r) {
+        if (r.cheats.empty())
+            return false;
+        dbg_log("demo", 1, "Not a demo: \"" + r.title + "\" was flown with what no player can do");
+        return true;
+    };
+    runs.erase(std::remove_if(runs.begin(), runs.end(), cheated), runs.end());
     return runs;
 }
 
-player::player(const std::vector<recorded_run::run_file>& runs, size_t which)
-    : m_saved(game::the_game), m_game(new game), m_arena(new arena)
+player::player(const std::vector<recorded_run::run_file>& runs) : m_runs(runs), m_saved(game::the_game)
 {
+    start_over();
+}
+
+player::player(const std::vector<recorded_run::run_file>& runs, size_t which) : player(runs)
+{
+    ready_run(which);
+}
+
+void player::start_over()
+{
+    // The movers may still reach their game as they go.
+    m_replay.reset();
+    m_arena.reset();
+    m_game.reset(new game);
+    m_arena.reset(new arena);
     game& g = *m_game;
     game::the_game = &g;
     g.m_arena = m_arena.get();
     g.m_weapon_mounts.assign(mounts, mounts + mount_count);
     g.m_systems.assign(system_slots, ST_EMPTY);
+    m_loader.reset();
+    m_level = 0;
+}
+
+void player::ready_run(size_t which, bool watch_keys)
+{
+    m_ready = false;
+    m_key = false;
+    const recorded_run::run_file& target = m_runs[which];
     try {
-        level_loader loader(dirs::level_file);
-        // A level before without a recording is only built.
-        recorded_run::run_file unrecorded;
-        for (int level = 1; level <= runs[which].level; ++level) {
-            unrecorded.level = level;
-            unrecorded.seed = recorded_run::level_seed(level);
-            m_run = &unrecorded;
-            for (const recorded_run::run_file& r : runs) {
-                if (r.level == level && (level < runs[which].level || &r == &runs[which]))
-                    m_run = &r;
+        if (m_level >= target.level)
+            start_over();
+        else if (m_replay && !play_through(watch_keys))
+            return;
+        if (!m_loader)
+            m_loader.reset(new level_loader(dirs::level_file));
+        for (int level = m_level + 1; level <= target.level; ++level) {
+            // A level before without a recording is only built.
+            m_unrecorded.level = level;
+            m_unrecorded.seed = recorded_run::level_seed(level);
+            const recorded_run::run_file* run = &m_unrecorded;
+            for (const recorded_run::run_file& r : m_runs) {
+                if (r.level == level && (level < target.level || &r == &target))
+                    run = &r;
             }
-            const bool fits = build(loader, *m_run);
-            if (level == runs[which].level) {
+            m_replay.reset();
+            m_replay.reset(new recorded_run::replay(*m_game, *m_loader, *run, level));
+            m_level = level;
+            const bool fits = m_replay->ready();
+            if (level == target.level) {
                 m_ready = fits;
             } else if (fits) {
-                play_through();
-            } else if (loader.end_of_file()) {
+                if (!play_through(watch_keys))
+                    return;
+            } else if (m_loader->end_of_file()) {
                 break;
             }
         }
     } catch (const whinage&) {
         m_ready = false;
+        m_level = target.level;  // the next run starts over
     }
-    m_run = &runs[which];
 }
 
-bool player::build(level_loader& loader, const recorded_run::run_file& run)
+bool player::play_through(bool watch_keys)
 {
-    game& g = *m_game;
-    // The level is built with the recorded fitting, then starts from the
-    // recorded state exactly.
-    if (run.start.fit.valid(g))
-        run.start.put(g);
-    std::string description;
-    srand(run.seed);
-    if (loader.end_of_file() || !loader.next_level(*m_arena, description))
-        return false;
-    if (recorded_run::title_of(description) != run.title || recorded_run::level_print(*m_arena) != run.print ||
-        !run.start.fit.valid(g))
-        return false;
-    run.start.put(g);
-    m_frame = 0;
+    Uint32 polled = SDL_GetTicks();
+    for (int n = 1; frame(); ++n) {
+        if (n % 64 != 0)
+            continue;
+        leave_if_stopped();
+        if (watch_keys && SDL_GetTicks() - polled >= poll_ms) {
+            polled = SDL_GetTicks();
+            if (input::pressed_now()) {
+                m_key = true;
+                return false;
+            }
+        }
+    }
     return true;
-}
-
-void player::play_through()
-{
-    while (frame()) {
-    }
 }
 
 player::~player()
 {
     // The movers may still reach their game as they go.
+    m_replay.reset();
     m_arena.reset();
     m_game.reset();
     game::the_game = m_saved;
@@ -181,11 +184,13 @@ player::~player()
 
 bool player::frame()
 {
-    arena& a = *m_arena;
-    if (a.level_complete() || a.player_is_dead() || m_frame >= m_run->complete + slack)
+    if (!m_replay->fair()) {
+        if (!m_told_unfair)
+            dbg_log("demo", 1, "Demo stopped: \"" + m_replay->run().title + "\" trades as no shop would");
+        m_told_unfair = true;
         return false;
-    recorded_run::play_frame(*m_game, *m_run, m_frame++);
-    return true;
+    }
+    return m_replay->frame();
 }
 
 bool play_for(SDL_Surface* screen, const std::string& description)
@@ -193,9 +198,17 @@ bool play_for(SDL_Surface* screen, const std::string& description)
     const std::string title = recorded_run::title_of(description);
     const std::vector<recorded_run::run_file> runs = recordings();
     for (size_t i = 0; i < runs.size(); ++i) {
-        bool key = false;
-        if (runs[i].title != title || !show_run(screen, runs, i, key))
+        if (runs[i].title != title)
             continue;
+        {
+            player p(runs);
+            p.ready_run(i, true);
+            if (!p.key_pressed()) {
+                if (!p.ready())
+                    continue;
+                show(screen, p);
+            }
+        }
         // The screen as the description found it: black, with the
         // player's own status bar.
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));

@@ -63,6 +63,23 @@ inline float randu() { return static_cast<float>(rand15() / 32767.0); }
 int randint(int i);
 float randn();
 
+// A random-number state of its own while it lives: rand() and srand() work
+// on it, and the state before (the game's) is back untouched after. glibc's
+// initstate and setstate swap whole states.
+class own_random_state {
+public:
+    own_random_state();
+    ~own_random_state();
+    own_random_state(const own_random_state&) = delete;
+    own_random_state& operator=(const own_random_state&) = delete;
+
+private:
+    // The size of glibc's default state, so that srand gives the numbers it
+    // gives there.
+    alignas(8) char m_state[128];
+    char* m_before;
+};
+
 // Fades rect of the screen to black in 30 steps of 30 ms.
 void fade_out(SDL_Surface* screen, SDL_Rect rect);
 
