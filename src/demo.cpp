@@ -4,7 +4,11 @@
 #include "demo.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 
 #include "arena.h"
 #include "debug.h"
@@ -14,6 +18,7 @@
 #include "input.h"
 #include "levels.h"
 #include "play_view.h"
+#include "save_file.h"
 #include "weapons.h"
 
 namespace demo {
@@ -24,6 +29,85 @@ Uint32 title_idle_ms = 30000;
 namespace {
 // How often a demo's unseen start looks for a key and a stop.
 const Uint32 poll_ms = 10;
+
+// What the levels before a level leave to it in a demo's game: where the
+// level file goes on, the arena's carried part, the explosions broken up
+// (by name), the controls held and the ship.
+struct level_start {
+    level_loader::place place;
+    arena::carried stage;
+    std::vector<std::string> explosions;
+    input::controls keys;
+    recorded_run::ship_state ship;
+};
+// The starts kept, by level, and what they were made from. An explosion
+// is broken up once in the levels' one course, so one copy of each serves
+// every start after it.
+struct kept_starts {
+    unsigned long long source = 0;
+    std::map<int, std::unique_ptr<level_start> > levels;
+    std::unique_ptr<explosion_pool> explosions{new explosion_pool};
+};
+kept_starts& kept()
+{
+    static kept_starts starts;
+    return starts;
+}
+
+// FNV-1a, 64 bits, over what a demo's levels are made from.
+struct digest {
+    unsigned long long h = 14695981039346656037ull;
+    void add(const std::string& s)
+    {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;  // an end, so that "ab" "c" and "a" "bc" differ
+        h *= 1099511628211ull;
+    }
+    void add(long long n) { add(std::to_string(n)); }
+};
+
+// The level file and every recording, all that a kept start depends on.
+unsigned long long source_of(const std::vector<recorded_run::run_file>& runs)
+{
+    digest d;
+    std::string levels;
+    save_file::read(dirs::level_file, levels);
+    d.add(levels);
+    for (const recorded_run::run_file& r : runs) {
+        d.add(r.title);
+        d.add(r.print);
+        for (long long n : {static_cast<long long>(r.level), static_cast<long long>(r.seed),
+                            static_cast<long long>(r.complete)})
+            d.add(n);
+        std::ostringstream start;
+        recorded_run::write_status(start, r.start.status);
+        recorded_run::write_list(start, "reloads", r.start.reloads);
+        recorded_run::write_fitting(start, r.start.fit);
+        d.add(start.str());
+        for (const auto& f : r.flags) {
+            d.add(f.first);
+            d.add(f.second);
+        }
+        for (const auto& t : r.trades) {
+            std::ostringstream trade;
+            trade << t.first << ' ' << t.second.money << ' ';
+            recorded_run::write_fitting(trade, t.second.fit);
+            d.add(trade.str());
+        }
+    }
+    return d.h;
+}
+
+// Whether a key or pad button press waits, left where it is.
+bool press_waits()
+{
+    SDL_PumpEvents();
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_KEYDOWN) | SDL_EVENTMASK(SDL_JOYBUTTONDOWN)) > 0;
+}
 
 // Plays a ready demo on the screen; true when a key ended it.
 bool show(SDL_Surface* screen, player& p)
@@ -57,7 +141,7 @@ bool play_round(SDL_Surface* screen)
     for (size_t next = 0; !runs.empty() && failed < runs.size(); ++next) {
         if (!p)
             p.emplace(runs);
-        p->ready_run(next % runs.size(), true);
+        p->ready_run(next % runs.size(), watch::TAKE);
         if (p->key_pressed())
             return true;
         if (!p->ready()) {
@@ -74,22 +158,30 @@ bool play_round(SDL_Surface* screen)
 
 std::vector<recorded_run::run_file> recordings()
 {
+    // Each refusal is told once a run, though the folder is read at every
+    // wait for a key.
+    static std::set<std::string> told;
+    auto tell = [](const std::string& why) {
+        if (told.insert(why).second)
+            dbg_log("demo", 1, "Not a demo: " + why);
+    };
     std::vector<std::string> errors;
     std::vector<recorded_run::run_file> runs = recorded_run::read_folder(folder, errors);
     for (const std::string& e : errors)
-        dbg_log("demo", 1, "Not a demo: " + e);
+        tell(e);
     // A recording flown with what no player can do is no demo.
-    auto cheated = [](const recorded_run::run_file& r) {
+    auto cheated = [&](const recorded_run::run_file& r) {
         if (r.cheats.empty())
             return false;
-        dbg_log("demo", 1, "Not a demo: \"" + r.title + "\" was flown with what no player can do");
+        tell("\"" + r.title + "\" was flown with what no player can do");
         return true;
     };
     runs.erase(std::remove_if(runs.begin(), runs.end(), cheated), runs.end());
     return runs;
 }
 
-player::player(const std::vector<recorded_run::run_file>& runs) : m_runs(runs), m_saved(game::the_game)
+player::player(const std::vector<recorded_run::run_file>& runs)
+    : m_runs(runs), m_source(source_of(runs)), m_saved(game::the_game)
 {
     start_over();
 }
@@ -115,7 +207,7 @@ void player::start_over()
     m_level = 0;
 }
 
-void player::ready_run(size_t which, bool watch_keys)
+void player::ready_run(size_t which, watch keys)
 {
     m_ready = false;
     m_key = false;
@@ -123,7 +215,8 @@ void player::ready_run(size_t which, bool watch_keys)
     try {
         if (m_level >= target.level)
             start_over();
-        else if (m_replay && !play_through(watch_keys))
+        skip_ahead(target);
+        if (m_replay && !play_through(keys))
             return;
         if (!m_loader)
             m_loader.reset(new level_loader(dirs::level_file));
@@ -143,10 +236,12 @@ void player::ready_run(size_t which, bool watch_keys)
             if (level == target.level) {
                 m_ready = fits;
             } else if (fits) {
-                if (!play_through(watch_keys))
+                if (!play_through(keys))
                     return;
             } else if (m_loader->end_of_file()) {
                 break;
+            } else {
+                keep_start();
             }
         }
     } catch (const whinage&) {
@@ -155,19 +250,57 @@ void player::ready_run(size_t which, bool watch_keys)
     }
 }
 
-bool player::play_through(bool watch_keys)
+void player::skip_ahead(const recorded_run::run_file& target)
+{
+    kept_starts& starts = kept();
+    if (starts.source != m_source) {
+        forget_starts();
+        starts.source = m_source;
+    }
+    auto after = starts.levels.upper_bound(target.level);
+    if (after == starts.levels.begin())
+        return;
+    const auto& [level, start] = *std::prev(after);
+    if (level <= m_level)
+        return;
+    start_over();
+    m_loader.reset(new level_loader(dirs::level_file));
+    m_loader->go_to(start->place);
+    m_arena->take(start->stage);
+    game& g = *m_game;
+    g.m_exp_pool.copy_from(*starts.explosions, &start->explosions);
+    g.m_key_flags = start->keys;
+    start->ship.put(g);
+    m_level = level - 1;
+}
+
+void player::keep_start()
+{
+    std::unique_ptr<level_start>& start = kept().levels[m_level + 1];
+    if (start || m_loader->end_of_file())
+        return;
+    start.reset(new level_start);
+    start->place = m_loader->where();
+    start->stage = m_arena->carry();
+    start->explosions = m_game->m_exp_pool.names();
+    kept().explosions->copy_from(m_game->m_exp_pool);
+    start->keys = m_game->m_key_flags;
+    start->ship = recorded_run::ship_state::of(*m_game);
+}
+
+bool player::play_through(watch keys)
 {
     Uint32 polled = SDL_GetTicks();
     for (int n = 1; frame(); ++n) {
         if (n % 64 != 0)
             continue;
         leave_if_stopped();
-        if (watch_keys && SDL_GetTicks() - polled >= poll_ms) {
-            polled = SDL_GetTicks();
-            if (input::pressed_now()) {
-                m_key = true;
-                return false;
-            }
+        if (keys == watch::NONE || SDL_GetTicks() - polled < poll_ms)
+            continue;
+        polled = SDL_GetTicks();
+        if (keys == watch::TAKE ? input::pressed_now() : press_waits()) {
+            m_key = true;
+            return false;
         }
     }
     return true;
@@ -190,7 +323,12 @@ bool player::frame()
         m_told_unfair = true;
         return false;
     }
-    return m_replay->frame();
+    if (m_replay->frame())
+        return true;
+    // Over by itself: what it leaves is the next level's start.
+    if (m_replay->ready())
+        keep_start();
+    return false;
 }
 
 bool play_for(SDL_Surface* screen, const std::string& description)
@@ -202,7 +340,7 @@ bool play_for(SDL_Surface* screen, const std::string& description)
             continue;
         {
             player p(runs);
-            p.ready_run(i, true);
+            p.ready_run(i, watch::TAKE);
             if (!p.key_pressed()) {
                 if (!p.ready())
                     continue;
@@ -220,8 +358,30 @@ bool play_for(SDL_Surface* screen, const std::string& description)
     return false;
 }
 
+void forget_starts()
+{
+    kept().levels.clear();
+    kept().explosions.reset(new explosion_pool);
+}
+
+void prepare()
+{
+    const std::vector<recorded_run::run_file> runs = recordings();
+    if (runs.empty())
+        return;
+    // The last level with a recording: every level before it is played.
+    size_t last = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].level > runs[last].level)
+            last = i;
+    }
+    player p(runs);
+    p.ready_run(last, watch::LEAVE);
+}
+
 bool wait_title_key(SDL_Surface* screen, SDLKey& key)
 {
+    prepare();
     // With no demo to play the title waits on.
     while (!input::wait_press_for(title_idle_ms, key)) {
         if (play_round(screen))

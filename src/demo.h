@@ -31,6 +31,11 @@ std::vector<recorded_run::run_file> recordings();
 // game::the_game is its game and its random numbers are its own; the game
 // and the random state before are put back after, so nothing of the
 // player's changes. Its level is read from the level file.
+// How a demo's start, which may play levels unseen, minds the keys: not at
+// all, taking the first press (which stops it: key_pressed), or stopping
+// at a press that waits and leaving it for the screen.
+enum class watch { NONE, TAKE, LEAVE };
+
 class player {
 public:
     // Nothing ready yet. runs must outlive the player.
@@ -46,10 +51,12 @@ public:
     // keeps what the ones before left in the game and arena (the
     // explosions already broken up, which spare random draws; the spawn,
     // gravity and air that a level does not set), as in the recorded game.
-    // A player that has played an earlier level goes on from there. With
-    // watch_keys a key pressed meanwhile stops it (true in key_pressed); a
-    // stop asked for leaves.
-    void ready_run(size_t which, bool watch_keys = false);
+    // A player that has played an earlier level goes on from there. What
+    // each played level leaves to the next is kept for the rest of the run
+    // (for these recordings and this level file), so that a later demo
+    // starts from there without playing the levels before again. A stop
+    // asked for leaves; keys are read as keys says.
+    void ready_run(size_t which, watch keys = watch::NONE);
     // Whether the level file's level of that number is the one recorded:
     // its title and, built from the recorded seed, its print. Nothing else
     // may be called when it is not.
@@ -66,9 +73,16 @@ private:
     // A fresh game, arena and level file, before the first level.
     void start_over();
     // Plays the current level to its end, unseen; false on a key.
-    bool play_through(bool watch_keys);
+    bool play_through(watch keys);
+    // Goes on from the nearest level before target.level whose start is
+    // kept, when that is ahead of where the player stands.
+    void skip_ahead(const recorded_run::run_file& target);
+    // Keeps what the levels played so far leave to the next.
+    void keep_start();
 
     const std::vector<recorded_run::run_file>& m_runs;
+    // What the kept starts were made from: the recordings and level file.
+    unsigned long long m_source;
     own_random_state m_random;
     game* m_saved;
     std::unique_ptr<game> m_game;
@@ -88,6 +102,15 @@ private:
 // with "DEMO" over it, until its end or a key; false when the level has no
 // demo (nothing is shown then).
 bool play_for(SDL_Surface* screen, const std::string& description);
+
+// Forgets the levels' starts kept so far: the next demo plays the levels
+// before it unseen again.
+void forget_starts();
+
+// Plays unseen the levels whose starts are not kept yet, until all are or a
+// press waits (left for the screen): the work of a demo's start, done while
+// a screen waits for a key.
+void prepare();
 
 // The title's wait for a key (or a pad button, SDLK_UNKNOWN): true with the
 // key pressed. Left idle for

@@ -379,6 +379,27 @@ const unsigned title_seen = 1u << word_count;
 const unsigned all_seen = (title_seen << 1) - 1;
 const unsigned complete_seen = 1u << 4;
 
+// The common line "frame flags" read at once, without a stream; false when
+// the line is another (which the stream then reads, and judges).
+bool quick_flags(reading& rd, const std::string& line)
+{
+    const size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || space > 6 || line.size() != space + 6)
+        return false;
+    int frame = 0;
+    for (size_t i = 0; i < space; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+        frame = frame * 10 + (line[i] - '0');
+    }
+    const std::string flags = line.substr(space + 1);
+    if (frame < rd.last_frame || !frame_within(frame) || !valid_flags(flags) || rd.r.flags.count(frame))
+        return false;
+    rd.last_frame = frame;
+    rd.r.flags.emplace_hint(rd.r.flags.end(), frame, flags);
+    return true;
+}
+
 // "frame flags", "frame shop ..." or "frame cheat ..."; "" or why not.
 std::string read_frame_line(reading& rd, const std::string& word, std::istream& in)
 {
@@ -430,7 +451,7 @@ bool read_run(const std::string& text, run_file& r, std::string& error, size_t m
         // A stop asked for is answered within a fraction of a second.
         if (n % 4096 == 0 && stop_requested)
             return fail("stopped");
-        if (line.empty() || line[0] == '#')
+        if (line.empty() || line[0] == '#' || (!(rd.seen & complete_seen) && quick_flags(rd, line)))
             continue;
         std::istringstream in(line);
         std::string word;
@@ -492,7 +513,7 @@ std::vector<run_file> read_folder(const std::string& folder, std::vector<std::st
         text.resize(static_cast<size_t>(in.gcount()));
         run_file r;
         if (recorded_run::read_run(text, r, error))
-            runs.push_back(r);
+            runs.push_back(std::move(r));
         else
             errors.push_back(p.string() + ": " + error);
     }

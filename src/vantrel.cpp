@@ -240,6 +240,8 @@ void show_description(SDL_Surface* screen, const std::string& description)
         }
         progress::draw_records(screen, description, left, top + gap * (i + 1));
         text::draw("Press any key", screen, 20, 420, white);
+        // While the player reads, so that D shows its demo at once.
+        demo::prepare();
     } while (wait_for_key() == SDLK_d && demo::play_for(screen, description));
     // Keys pressed or released meanwhile must not act in play.
     if (game::the_game)

@@ -1,6 +1,6 @@
-// The game shell's own declarations, shared with the tests, the frame
-// benchmark and the hi-score fuzz target: what src/vantrel.cpp defines
-// besides its entry point. Not a module header (the shell has none);
+// The game shell's own declarations, shared with the shell's own tests and
+// the hi-score fuzz target: what src/vantrel.cpp defines besides its entry
+// point. Not a module header (the shell has none);
 // vantrel.cpp includes it itself, so the compiler holds both to one
 // definition.
 #ifndef VANTREL_VANTREL_PRIVATE_H

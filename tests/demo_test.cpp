@@ -109,6 +109,35 @@ TEST_F(demo_test, every_shipped_demo_plays_its_level_to_its_end_on_a_game_of_its
     }
 }
 
+TEST_F(demo_test, a_demo_from_the_kept_start_of_its_level_plays_as_one_after_the_levels_before)
+{
+    const std::vector<recorded_run::run_file> runs = demo::recordings();
+    game::the_game = m_game.get();
+    // Where every mover stands in every frame, and the ship's status.
+    auto frames_of = [&](size_t which) {
+        std::vector<std::string> frames;
+        demo::player p(runs, which);
+        EXPECT_TRUE(p.ready());
+        if (!p.ready())
+            return frames;
+        do {
+            std::string shown = recorded_run::level_print(p.stage());
+            const player_status& s = p.played().m_player_status;
+            shown += " " + std::to_string(s.score) + " " + std::to_string(s.shield) + " " + std::to_string(s.energy);
+            frames.push_back(shown);
+        } while (p.frame());
+        return frames;
+    };
+    for (size_t which : {runs.size() / 2, runs.size() - 1}) {
+        SCOPED_TRACE("level " + std::to_string(runs[which].level));
+        demo::forget_starts();
+        const std::vector<std::string> after_the_levels_before = frames_of(which);
+        const std::vector<std::string> from_its_kept_start = frames_of(which);
+        EXPECT_EQ(from_its_kept_start.size(), after_the_levels_before.size());
+        EXPECT_TRUE(from_its_kept_start == after_the_levels_before);
+    }
+}
+
 TEST_F(demo_test, a_key_ends_a_demo_at_once_and_leaves_the_player_as_before)
 {
     const std::string description = description_of(1);

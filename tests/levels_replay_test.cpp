@@ -319,6 +319,24 @@ TEST_F(replay_checks, a_file_that_is_not_a_run_is_refused_with_its_line)
     }
 }
 
+TEST_F(replay_checks, a_trade_the_shop_would_not_make_leaves_the_replay_unfair)
+{
+    const run_file flown = fly();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool paid_short : {false, true}) {
+        SCOPED_TRACE(paid_short ? "paid short" : "as flown");
+        fresh();
+        run_file r = flown;
+        if (paid_short)
+            r.trades.begin()->second.money += 1;
+        recorded_run::replay replay(*m_game, r, 1);
+        ASSERT_TRUE(replay.ready());
+        while (replay.frame() && replay.frames() <= r.trades.begin()->first) {
+        }
+        EXPECT_EQ(replay.fair(), !paid_short);
+    }
+}
+
 TEST_F(replay_checks, a_run_beyond_what_a_game_can_hold_is_refused)
 {
     const std::string good = recorded_run::write_run(fly());
