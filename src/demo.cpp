@@ -66,7 +66,13 @@ struct digest {
         h ^= 0xff;  // an end, so that "ab" "c" and "a" "bc" differ
         h *= 1099511628211ull;
     }
-    void add(long long n) { add(std::to_string(n)); }
+    void add(long long n)
+    {
+        for (int i = 0; i < 8; ++i, n >>= 8) {
+            h ^= static_cast<unsigned char>(n);
+            h *= 1099511628211ull;
+        }
+    }
 };
 
 // The level file and every recording, all that a kept start depends on.
@@ -89,7 +95,10 @@ unsigned long long source_of(const std::vector<recorded_run::run_file>& runs)
         d.add(start.str());
         for (const auto& f : r.flags) {
             d.add(f.first);
-            d.add(f.second);
+            long long bits = 0;
+            for (char c : f.second)
+                bits = bits * 2 + (c != '.');
+            d.add(bits);
         }
         for (const auto& t : r.trades) {
             std::ostringstream trade;
@@ -263,7 +272,8 @@ void player::skip_ahead(const recorded_run::run_file& target)
     const auto& [level, start] = *std::prev(after);
     if (level <= m_level)
         return;
-    start_over();
+    if (m_level > 0)
+        start_over();
     m_loader.reset(new level_loader(dirs::level_file));
     m_loader->go_to(start->place);
     m_arena->take(start->stage);
@@ -375,6 +385,9 @@ void prepare()
         if (runs[i].level > runs[last].level)
             last = i;
     }
+    const kept_starts& starts = kept();
+    if (starts.levels.count(runs[last].level) && starts.source == source_of(runs))
+        return;
     player p(runs);
     p.ready_run(last, watch::LEAVE);
 }

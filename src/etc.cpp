@@ -143,7 +143,11 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 own_random_state::own_random_state() : m_state(), m_before(initstate(1, m_state, sizeof m_state)) {}
 
-own_random_state::~own_random_state() { setstate(m_before); }
+own_random_state::~own_random_state()
+{
+    if (m_before)
+        setstate(m_before);
+}
 
 void leave_if_stopped()
 {

@@ -4,7 +4,6 @@
 #include "recorded_run.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -377,7 +376,7 @@ const struct {
 const size_t word_count = sizeof words / sizeof words[0];
 const unsigned title_seen = 1u << word_count;
 const unsigned all_seen = (title_seen << 1) - 1;
-const unsigned complete_seen = 1u << 4;
+const unsigned complete_seen = 1u << 4;  // the bit of "complete", the fifth word
 
 // The common line "frame flags" read at once, without a stream; false when
 // the line is another (which the stream then reads, and judges).
@@ -476,7 +475,7 @@ bool read_run(const std::string& text, run_file& r, std::string& error, size_t m
                 return fail(why);
             continue;
         }
-        // The end only after the level's end.
+        // The end (the table's last word) only after the level's end.
         const bool ok = (w != word_count - 1 || (rd.seen & complete_seen)) && words[w].read(rd, in);
         rd.seen |= 1u << w;
         if (!ok || !at_end(in))
@@ -511,11 +510,21 @@ std::vector<run_file> read_folder(const std::string& folder, std::vector<std::st
         std::string text(static_cast<size_t>(size), '\0');
         in.read(&text[0], static_cast<std::streamsize>(size));
         text.resize(static_cast<size_t>(in.gcount()));
+        // A file read before with the same text is not parsed again: the
+        // demos read the folder at every wait for a key.
+        static std::map<std::string, std::pair<std::string, run_file> > parsed;
+        auto known = parsed.find(p.string());
+        if (known != parsed.end() && known->second.first == text) {
+            runs.push_back(known->second.second);
+            continue;
+        }
         run_file r;
-        if (recorded_run::read_run(text, r, error))
+        if (recorded_run::read_run(text, r, error)) {
+            parsed[p.string()] = {text, r};
             runs.push_back(std::move(r));
-        else
+        } else {
             errors.push_back(p.string() + ": " + error);
+        }
     }
     return runs;
 }
