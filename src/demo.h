@@ -27,15 +27,15 @@ extern Uint32 title_idle_ms;
 // Every recording of the folder that reads, in the order of its files.
 std::vector<recorded_run::run_file> recordings();
 
-// One recording played on a game and arena of its own: while it lives,
-// game::the_game is its game and its random numbers are its own; the game
-// and the random state before are put back after, so nothing of the
-// player's changes. Its level is read from the level file.
 // How a demo's start, which may play levels unseen, minds the keys: not at
 // all, taking the first press (which stops it: key_pressed), or stopping
 // at a press that waits and leaving it for the screen.
 enum class watch { NONE, TAKE, LEAVE };
 
+// One recording played on a game and arena of its own: while it lives,
+// game::the_game is its game and its random numbers are its own; the game
+// and the random state before are put back after, so nothing of the
+// player's changes. Its level is read from the level file.
 class player {
 public:
     // Nothing ready yet. runs must outlive the player.
