@@ -3,7 +3,8 @@
 # a normal build with warnings as errors, linked with link-time optimisation
 # so that a type or function defined two ways fails the build; once with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the level
-# file, the hi-score file and the PNG loader side by side for 60 seconds.
+# file, the hi-score file, the PNG loader and the recorded flights side by
+# side for 60 seconds.
 # Beside the first run, builds the Debian package and checks it with lintian.
 set -e
 cd "$(dirname "$0")"
@@ -32,7 +33,7 @@ cmake -S . -B build-asan -DVANTREL_WERROR=ON -DVANTREL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
-# The fuzz targets, built with clang: all three side by side for 60 s from
+# The fuzz targets, built with clang: all four side by side for 60 s from
 # their seed corpora; a crash, hang, leak or sanitizer report fails.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets

@@ -6,8 +6,11 @@
 // reference loop, and the ratio of the two is printed; so is the ratio of a
 // ship buried in solid rock to the same ship in free flight.
 //
+// With --demos (or --demos-cold) it times instead how long each level's
+// demo takes from D on its description to its first frame on the screen.
+//
 // Run it from a run folder (images/ and levels/ beside it), pinned to one
-// core: cd build/run && taskset -c 2 ../vantrel_bench [frames]
+// core: cd build/run && taskset -c 2 ../vantrel_bench [frames | --demos | --demos-cold]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,13 +22,14 @@
 
 #include "arena.h"
 #include "bench_game.h"
+#include "demo.h"
 #include "dirs.h"
 #include "enemies.h"
 #include "game.h"
 #include "levels.h"
 #include "movers.h"
+#include "play_view.h"
 #include "text.h"
-#include "vantrel_private.h"
 #include "weapons.h"
 
 namespace {
@@ -66,7 +70,9 @@ void start_values(game& g)
 timing play(game& g, arena& a, SDL_Surface* screen, int frames)
 {
     SDL_Rect window = fit_view(screen_w, view_h, a.width() * TILE_SIZE, a.height() * TILE_SIZE);
+    // Composed once the level is built, as the view does when it is fitted.
     shown_background shown;
+    shown.get(screen, a);
     std::vector<double> sim, draw, total;
     int movers = 0;
     g.m_key_flags.fire = true;
@@ -152,6 +158,58 @@ timing ship_alone(SDL_Surface* screen, int frames, bool buried)
     return play(fresh.g, a, screen, frames);
 }
 
+// When the demo being timed showed its first frame: its first rest after a
+// frame, which also presses the key that ends it.
+double first_frame_shown = 0;
+Uint32 still_clock() { return 0; }
+void first_rest(Uint32)
+{
+    if (first_frame_shown == 0)
+        first_frame_shown = now_ms();
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+}
+
+// Each level's demo from D on its description (the recordings read, the
+// level built from the start the levels before it leave) to its first frame
+// on the screen; first, the preparation the title and the descriptions make
+// while they wait for a key (the levels played unseen once), timed apart.
+// --demos-cold leaves it out: each demo plays the levels before it itself.
+int time_demos(bool cold)
+{
+    SDL_Surface* screen = SDL_SetVideoMode(screen_w, screen_h, 32, SDL_SWSURFACE);
+    if (!screen)
+        return 1;
+    pacing::ticks = still_clock;
+    pacing::delay = first_rest;
+    if (!cold) {
+        const double d = now_ms();
+        demo::prepare();
+        std::printf("prepared while a screen waits for a key: %.1f ms\n", now_ms() - d);
+    }
+    level_loader levels(dirs::level_file);
+    bench::new_game fresh;
+    std::string description;
+    for (int n = 1; !levels.end_of_file() && levels.next_level(fresh.a, description); ++n) {
+        if (cold)
+            demo::forget_starts();
+        first_frame_shown = 0;
+        const double d = now_ms();
+        const bool shown = demo::play_for(screen, description);
+        std::printf("demo %d %s: ", n, bench::level_name(description).c_str());
+        if (shown && first_frame_shown > 0)
+            std::printf("%.1f ms\n", first_frame_shown - d);
+        else
+            std::printf("no demo\n");
+        description.clear();
+    }
+    return 0;
+}
+
 void print_row(const std::string& name, const timing& t)
 {
     std::printf("| %-22s | %7d | %8.3f | %8.3f | %8.3f | %8.3f | %8.3f |\n", name.c_str(), t.movers, t.sim_median,
@@ -161,10 +219,18 @@ void print_row(const std::string& name, const timing& t)
 
 int main(int argc, char** argv)
 {
-    int frames = argc > 1 ? std::atoi(argv[1]) : 500;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool demos = mode == "--demos" || mode == "--demos-cold";
+    int frames = argc > 1 && !demos ? std::atoi(argv[1]) : 500;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO);
     text::init();
+    if (demos) {
+        const int failed = time_demos(mode == "--demos-cold");
+        text::exit();
+        SDL_Quit();
+        return failed;
+    }
     SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_w, screen_h, 32, 0xFF, 0xFF00, 0xFF0000, 0);
 
     std::printf("times in ms per frame, %d frames each\n\n", frames);

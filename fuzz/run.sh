@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the three fuzz targets side by side, each from its seed corpus for a
+# Runs the four fuzz targets side by side, each from its seed corpus for a
 # bounded time, and fails when any of them finds something.
 #   fuzz/run.sh BUILD_DIR SECONDS [PROCESSES]
 # BUILD_DIR is a build made with -DVANTREL_FUZZ=ON and clang++. PROCESSES
@@ -50,9 +50,12 @@ run_one hi_scores "$here/corpus/hi_scores" &
 hi_scores=$!
 run_one png "$build/fuzz-seeds/png" -dict="$here/png.dict" &
 png=$!
+# Seeded with the shipped recordings.
+run_one recordings "$here/../levels/demos" &
+recordings=$!
 
 failed=0
-for pair in levels:$levels hi_scores:$hi_scores png:$png; do
+for pair in levels:$levels hi_scores:$hi_scores png:$png recordings:$recordings; do
     name="${pair%%:*}"
     if wait "${pair#*:}"; then
         echo "fuzz_$name: nothing found in ${seconds}s ($(ls "$build/fuzz-corpus/$name" | wc -l) inputs in its corpus)"

@@ -730,6 +730,21 @@ void arena::set_gravity(float g) { m_gravity = g; }
 
 void arena::set_air_resistance(float r) { m_air_resistance = r; }
 
+arena::carried arena::carry() const
+{
+    return {m_player_spawn_x, m_player_spawn_y, m_gravity, m_air_resistance, m_player_x, m_player_y};
+}
+
+void arena::take(const carried& c)
+{
+    m_player_spawn_x = c.spawn_x;
+    m_player_spawn_y = c.spawn_y;
+    m_gravity = c.gravity;
+    m_air_resistance = c.air_resistance;
+    m_player_x = c.player_x;
+    m_player_y = c.player_y;
+}
+
 // ------------------------------------------------ movement and collisions
 
 void arena::move_stuff_and_do_collisions(float seconds)

@@ -158,6 +158,17 @@ public:
     void set_player_spawn(int x, int y);
     void activate();
 
+    // What one level leaves to the next that building the next does not
+    // set anew: the spawn, gravity and air (kept where a level sets none)
+    // and the ship's last place; to carry it into another arena.
+    struct carried {
+        int spawn_x, spawn_y;
+        float gravity, air_resistance;
+        int player_x, player_y;
+    };
+    carried carry() const;
+    void take(const carried& c);
+
     // The tile map.
     void set_size(int x, int y);
     void set(int x, int y, arena_t t);

@@ -141,6 +141,14 @@ std::string int2str(int i)
 
 volatile std::sig_atomic_t stop_requested = 0;
 
+own_random_state::own_random_state() : m_state(), m_before(initstate(1, m_state, sizeof m_state)) {}
+
+own_random_state::~own_random_state()
+{
+    if (m_before)
+        setstate(m_before);
+}
+
 void leave_if_stopped()
 {
     if (stop_requested)

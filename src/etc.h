@@ -47,6 +47,11 @@ float dist(float x, float y);
 // low byte up); the caller frees it.
 SDL_Surface* create_surface(int w, int h, alphanity al);
 
+// Frees a surface held in a std::unique_ptr, on every way out.
+struct surface_free {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
 // Draws from into to, turned by angle radians (clockwise on screen) about
 // both centres; pixels whose source lies outside from are left alone.
 void rotate(SDL_Surface* from, SDL_Surface* to, double angle);
@@ -57,6 +62,23 @@ inline int rand15() { return rand() % 32768; }
 inline float randu() { return static_cast<float>(rand15() / 32767.0); }
 int randint(int i);
 float randn();
+
+// A random-number state of its own while it lives: rand() and srand() work
+// on it, and the state before (the game's) is back untouched after. glibc's
+// initstate and setstate swap whole states.
+class own_random_state {
+public:
+    own_random_state();
+    ~own_random_state();
+    own_random_state(const own_random_state&) = delete;
+    own_random_state& operator=(const own_random_state&) = delete;
+
+private:
+    // The size of glibc's default state, so that srand gives the numbers it
+    // gives there.
+    alignas(8) char m_state[128];
+    char* m_before;
+};
 
 // Fades rect of the screen to black in 30 steps of 30 ms.
 void fade_out(SDL_Surface* screen, SDL_Rect rect);

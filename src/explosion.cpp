@@ -2,6 +2,8 @@
 // fade over 20 frames, cached by name for the rest of the game.
 #include "explosion.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "arena.h"
@@ -168,6 +170,53 @@ explosion* explosion_pool::get_explosion(const std::string& name, SDL_Surface* s
     if (found == m_explosions.end())
         found = m_explosions.emplace(name, make_frames(start)).first;
     return new explosion(&found->second);
+}
+
+namespace {
+// A surface of the same size, format, alpha and pixels.
+SDL_Surface* copy_of(SDL_Surface* s)
+{
+    if (!s)
+        return nullptr;
+    const SDL_PixelFormat* f = s->format;
+    SDL_Surface* c = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                          f->Bmask, f->Amask);
+    if (!c)
+        return nullptr;
+    SDL_LockSurface(s);
+    SDL_LockSurface(c);
+    const size_t row = static_cast<size_t>(s->w) * f->BytesPerPixel;
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(static_cast<Uint8*>(c->pixels) + y * c->pitch, static_cast<Uint8*>(s->pixels) + y * s->pitch,
+                    row);
+    SDL_UnlockSurface(c);
+    SDL_UnlockSurface(s);
+    SDL_SetAlpha(c, s->flags & SDL_SRCALPHA, f->alpha);
+    if (s->flags & SDL_SRCCOLORKEY)
+        SDL_SetColorKey(c, SDL_SRCCOLORKEY, f->colorkey);
+    return c;
+}
+}
+
+std::vector<std::string> explosion_pool::names() const
+{
+    std::vector<std::string> all;
+    for (const auto& entry : m_explosions)
+        all.push_back(entry.first);
+    return all;
+}
+
+void explosion_pool::copy_from(const explosion_pool& other, const std::vector<std::string>* names)
+{
+    for (const auto& entry : other.m_explosions) {
+        if (m_explosions.count(entry.first) ||
+            (names && std::find(names->begin(), names->end(), entry.first) == names->end()))
+            continue;
+        std::vector<SDL_Surface*> frames;
+        for (SDL_Surface* frame : entry.second)
+            frames.push_back(copy_of(frame));
+        m_explosions.emplace(entry.first, frames);
+    }
 }
 
 void explode_at(arena& ar, const std::string& name, SDL_Surface* pic, float x, float y, float dx, float dy)

@@ -42,6 +42,11 @@ public:
     // A new explosion at (0, 0) for the caller to place and hand to the
     // arena. start is read only the first time name is asked for.
     explosion* get_explosion(const std::string& name, SDL_Surface* start);
+    // The names of the explosions broken up so far.
+    std::vector<std::string> names() const;
+    // Takes a copy of the named explosions other has broken up (of every
+    // one without names), as if broken here; those it has already stay.
+    void copy_from(const explosion_pool& other, const std::vector<std::string>* names = nullptr);
 
 private:
     std::map<std::string, std::vector<SDL_Surface*> > m_explosions;

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "explosion.h"
+#include "input.h"
 #include "weapons.h"
 
 class arena;
@@ -49,13 +50,7 @@ struct player_status {
 struct game {
     game();
 
-    struct {
-        bool up;
-        bool left;
-        bool right;
-        bool tractor;
-        bool fire;
-    } m_key_flags;
+    input::controls m_key_flags;
     arena* m_arena;
     bitmap_pool m_bmp_pool;
     explosion_pool m_exp_pool;

@@ -6,11 +6,15 @@
 
 #include <SDL.h>
 
-#include "game.h"
-
 namespace input {
-// The five control flags of play, the game's own.
-typedef decltype(game::m_key_flags) controls;
+// The five control flags of play, which the game holds and the ship obeys.
+struct controls {
+    bool up;
+    bool left;
+    bool right;
+    bool tractor;
+    bool fire;
+};
 
 enum command { C_NONE, C_PRESS, C_ESCAPE, C_PAUSE, C_PRINT, C_MUTE, C_FOCUS_LOST };
 

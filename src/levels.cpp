@@ -450,6 +450,15 @@ bool level_loader::read_line(std::string& line)
 
 bool level_loader::end_of_file() const { return m_input.fail(); }
 
+level_loader::place level_loader::where() { return {static_cast<long long>(m_input.tellg()), m_spawn_set}; }
+
+void level_loader::go_to(const place& p)
+{
+    m_input.clear();
+    m_input.seekg(p.offset);
+    m_spawn_set = p.spawn_set;
+}
+
 bool level_loader::next_level(arena& the_arena, std::string& desc)
 {
     std::string line;

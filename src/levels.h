@@ -72,6 +72,15 @@ public:
     // arena is touched.
     bool next_level(arena& the_arena, std::string& desc);
 
+    // Where the next level begins, for another loader of the same file to
+    // go on from there (go_to) as this one would.
+    struct place {
+        long long offset;
+        bool spawn_set;
+    };
+    place where();
+    void go_to(const place& p);
+
 private:
     bool read_line(std::string& line);
 

@@ -16,9 +16,6 @@
 
 namespace pause_screen {
 namespace {
-struct surface_free {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
 typedef std::unique_ptr<SDL_Surface, surface_free> surface_ptr;
 
 // Milliseconds between two polls while paused.

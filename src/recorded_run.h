@@ -1,6 +1,7 @@
 // Recorded flights of a level (the shipped demos, levels/demos/levelNN.txt):
-// the text file a run is kept in (run_file, write_run, read_run), the ship's
-// state and fitting it starts from, and the frame step a replay takes.
+// the text file a run is kept in (run_file, write_run, read_run, read_folder),
+// the ship's state and fitting it starts from, the frame step, and the one
+// replay driver (replay, play_to_end) that demos and tests run.
 #ifndef VANTREL_RECORDED_RUN_H
 #define VANTREL_RECORDED_RUN_H
 
@@ -16,8 +17,22 @@
 #include "weapons.h"
 
 class arena;
+class level_loader;
 
 namespace recorded_run {
+
+// What a recording may hold at most; a recording beyond it is refused.
+// The longest sensible level: an hour of frames (records share the bound).
+const int max_run_frames = 60 * 60 * 25;
+// The largest recording file read.
+const unsigned long max_run_bytes = 4ul << 20;
+// Score and money, far enough below the largest int that a level's gains
+// cannot overflow them.
+const int max_amount = 1000000000;
+const int max_lives = 1000;
+const int max_level = 9999;
+// Frames a replay may run past its recorded end before it is given up.
+const int slack = 25;
 
 // The random state every level starts from: the flight seeds with it right
 // before the level is built, and so does the replay.
@@ -115,9 +130,68 @@ void write_fitting(std::ostream& out, const fitting& f);
 std::string write_run(const run_file& r);
 
 // Reads a run from text; false with a message naming the line when it is
-// not one. mounts and slots: how many the game's ship has.
+// not one or holds what no game can (a number beyond the bounds above, an id
+// outside the catalogue), or when a stop is asked for meanwhile. mounts and
+// slots: how many the game's ship has.
 bool read_run(const std::string& text, run_file& r, std::string& error, size_t mounts = mount_count,
               size_t slots = system_slots);
+
+// Every recording of a folder: its *.txt files in name order, each read by
+// read_run; a file that cannot be read (too large, not a run) is left out,
+// with "path: why" added to errors. Nothing when the folder is missing.
+std::vector<run_file> read_folder(const std::string& folder, std::vector<std::string>& errors);
+
+// One run replayed frame by frame in a game whose arena holds its level; the
+// game and the run must outlive it.
+//   recorded_run::replay r(g, loader, run, level);  // or on a level built
+//   if (r.ready()) while (r.frame()) draw();          // one frame at a time
+//   std::vector<std::string> d = play_to_end(r);      // or all of them
+class replay {
+public:
+    // Builds the next level of loader into g's arena as the run was flown
+    // (the ship fitted as recorded, the random numbers seeded with the
+    // run's seed), checks that it is the recorded level (its title and
+    // print), then readies the run as below.
+    replay(game& g, level_loader& loader, const run_file& run, int level);
+    // Readies the run on level number level, standing in g's arena (built
+    // from the run's seed): checks the level's print, the run's cheats and
+    // fittings, then starts the ship from the recorded state; a ship that
+    // stood otherwise is a difference.
+    replay(game& g, const run_file& run, int level);
+
+    // Whether the run can be replayed here; else refusals() says why.
+    bool ready() const { return m_refusals.empty(); }
+    const std::vector<std::string>& refusals() const { return m_refusals; }
+    // Plays the next frame; false once the level is over: complete, the
+    // last ship lost, or slack frames past the recorded end.
+    bool frame();
+    // Frames played so far.
+    int frames() const { return m_frame; }
+    // Whether every trade so far was one the shop makes (at the shop, with
+    // the money in hand, every part at its full price).
+    bool fair() const { return m_fair; }
+    // What went differently from the recording so far.
+    const std::vector<std::string>& differences() const { return m_differences; }
+    const run_file& run() const { return m_run; }
+    const game& played() const { return m_game; }
+
+private:
+    void check(int level);
+    void check_trade(int f, const trade& t);
+    void differ(const std::string& what) { m_differences.push_back(what); }
+
+    game& m_game;
+    const run_file& m_run;
+    std::vector<std::string> m_refusals;
+    std::vector<std::string> m_differences;
+    int m_frame = 0;
+    bool m_fair = true;
+};
+
+// Plays a replay to its end: what went differently from the recording (the
+// end frame, the end status, a ship lost), or why it was refused; empty
+// when it went as flown.
+std::vector<std::string> play_to_end(replay& r);
 
 }  // namespace recorded_run
 

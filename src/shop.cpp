@@ -9,6 +9,7 @@
 #include "etc.h"
 #include "game.h"
 #include "input.h"
+#include "play_view.h"
 #include "text.h"
 #include "weapons.h"
 

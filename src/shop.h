@@ -9,9 +9,6 @@
 
 #include <SDL.h>
 
-// The status bar, which the game shell draws; the shop redraws it every frame.
-void update_player_status(SDL_Surface* screen);
-
 // Runs the shop inside draw_rect until Escape or Exit; then clears the
 // game's in_shop flag and blacks the screen.
 void shop(SDL_Surface* screen, SDL_Rect* draw_rect);

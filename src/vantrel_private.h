@@ -1,8 +1,8 @@
-// The game shell's own declarations, shared with the tests, the frame
-// benchmark and the hi-score fuzz target: what src/vantrel.cpp defines
-// besides its entry point. Not a module header (the shell has none);
+// The game shell's own declarations, shared with the shell's own tests and
+// the hi-score fuzz target: what src/vantrel.cpp defines besides its entry
+// point. Not a module header (the shell has none);
 // vantrel.cpp includes it itself, so the compiler holds both to one
-// definition. The status bar, update_player_status, is declared in shop.h.
+// definition.
 #ifndef VANTREL_VANTREL_PRIVATE_H
 #define VANTREL_VANTREL_PRIVATE_H
 
@@ -11,8 +11,6 @@
 #include <vector>
 
 #include <SDL.h>
-
-class arena;
 
 namespace flags {
 extern bool fullscreen;
@@ -31,29 +29,6 @@ bool do_title_screen(SDL_Surface* screen);
 void show_description(SDL_Surface* screen, const std::string& description);
 void do_printscreen(SDL_Surface* screen);
 void play_game(SDL_Surface* screen);
-
-// The view of the map on the screen, and one frame's drawing into it.
-SDL_Rect fit_view(int screen_w, int view_h, int aw, int ah);
-
-// The background as the view shows it: the arena's picture composed once
-// over the view's dark blue and again where the arena redraws it, so that a
-// frame copies it instead of blending the whole view anew.
-class shown_background {
-public:
-    shown_background() = default;
-    ~shown_background();
-    shown_background(const shown_background&) = delete;
-    shown_background& operator=(const shown_background&) = delete;
-    SDL_Surface* get(SDL_Surface* screen, arena& the_arena);
-
-private:
-    SDL_Surface* m_pic = nullptr;
-};
-
-// The background under the view, scrolled to keep the ship in the middle
-// until a map edge comes into view; then the movers, cut at the view.
-void draw_arena(SDL_Surface* screen, arena& the_arena, shown_background& shown, const SDL_Rect& window,
-                int view_h);
 
 namespace hi_scores {
 void load_scores(std::vector<int>& score, std::vector<std::string>& people);

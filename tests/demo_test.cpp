@@ -109,6 +109,35 @@ TEST_F(demo_test, every_shipped_demo_plays_its_level_to_its_end_on_a_game_of_its
     }
 }
 
+TEST_F(demo_test, a_demo_from_the_kept_start_of_its_level_plays_as_one_after_the_levels_before)
+{
+    const std::vector<recorded_run::run_file> runs = demo::recordings();
+    game::the_game = m_game.get();
+    // Where every mover stands in every frame, and the ship's status.
+    auto frames_of = [&](size_t which) {
+        std::vector<std::string> frames;
+        demo::player p(runs, which);
+        EXPECT_TRUE(p.ready());
+        if (!p.ready())
+            return frames;
+        do {
+            std::string shown = recorded_run::level_print(p.stage());
+            const player_status& s = p.played().m_player_status;
+            shown += " " + std::to_string(s.score) + " " + std::to_string(s.shield) + " " + std::to_string(s.energy);
+            frames.push_back(shown);
+        } while (p.frame());
+        return frames;
+    };
+    for (size_t which : {runs.size() / 2, runs.size() - 1}) {
+        SCOPED_TRACE("level " + std::to_string(runs[which].level));
+        demo::forget_starts();
+        const std::vector<std::string> after_the_levels_before = frames_of(which);
+        const std::vector<std::string> from_its_kept_start = frames_of(which);
+        EXPECT_EQ(from_its_kept_start.size(), after_the_levels_before.size());
+        EXPECT_TRUE(from_its_kept_start == after_the_levels_before);
+    }
+}
+
 TEST_F(demo_test, a_key_ends_a_demo_at_once_and_leaves_the_player_as_before)
 {
     const std::string description = description_of(1);
@@ -238,4 +267,70 @@ TEST_F(demo_test, d_on_a_description_plays_its_demo_then_shows_the_description_a
     EXPECT_EQ(text_at(m_screen, 304, 10, 4), "") << "the demo's picture is gone";
     EXPECT_EQ(text_at(m_screen, 20, 480 - 12, 11), "Score: 4321") << "the player's own status bar";
     EXPECT_EQ(status().score, 4321);
+}
+
+TEST_F(demo_test, the_games_random_numbers_are_the_same_whether_demos_play_or_not)
+{
+    const std::string first = description_of(1);
+    const std::string levels = read_file(dirs::level_file);
+    auto map_changed = [&] {
+        std::string changed = levels;
+        changed.replace(changed.find("A:"), 3, "A:.");
+        write_file(dirs::level_file, changed);
+    };
+    game::the_game = m_game.get();
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"D on a level whose title has a recording but whose map differs",
+         [&] {
+             map_changed();
+             testing::internal::CaptureStdout();
+             EXPECT_FALSE(demo::play_for(m_screen, first));
+             testing::internal::GetCapturedStdout();
+         }},
+        {"the idle title with no recording that fits",
+         [&] {
+             map_changed();
+             for (const auto& e : fs::directory_iterator(path(demo::folder))) {
+                 if (e.path().filename() != "level01.txt")
+                     fs::remove(e.path());
+             }
+             demo::title_idle_ms = 0;
+             after_ms(200, push_escape);
+             testing::internal::CaptureStdout();
+             SDLKey key = SDLK_UNKNOWN;
+             EXPECT_TRUE(demo::wait_title_key(m_screen, key));
+             testing::internal::GetCapturedStdout();
+             EXPECT_EQ(key, SDLK_ESCAPE);
+         }},
+        {"D during a game, the demo played for a while",
+         [&] {
+             m_script.after_frame = [](int frame) {
+                 if (frame == 30)
+                     push_key_down(SDLK_a);
+             };
+             EXPECT_TRUE(demo::play_for(m_screen, first));
+             EXPECT_EQ(m_script.frames, 30);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dirs::level_file, levels);
+        m_script.frames = 0;
+        srand(77);
+        std::vector<int> untouched;
+        for (int i = 0; i < 6; ++i)
+            untouched.push_back(rand());
+        srand(77);
+        std::vector<int> drawn;
+        for (int i = 0; i < 3; ++i)
+            drawn.push_back(rand());
+        c.meanwhile();
+        for (int i = 0; i < 3; ++i)
+            drawn.push_back(rand());
+        EXPECT_EQ(drawn, untouched);
+        EXPECT_EQ(game::the_game, m_game.get());
+    }
 }

@@ -8,10 +8,8 @@
 //   cd build/run && VANTREL_RECORD_RUNS=../../levels/demos ../tests/vantrel_tests --gtest_filter=flown_levels.*
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,15 +27,7 @@ using recorded_run::run_file;
 
 namespace {
 // The recordings live in the source tree, beside the levels.
-fs::path runs_folder() { return fs::path(__FILE__).parent_path().parent_path() / "levels" / "demos"; }
-
-std::string read_text(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+fs::path runs_folder() { return fs::path(VANTREL_SOURCE_DIR) / "levels" / "demos"; }
 
 std::string rerecord()
 {
@@ -45,18 +35,8 @@ std::string rerecord()
            recorded_run::record_command;
 }
 
-std::string describe(const recorded_run::ship_state& s)
-{
-    std::ostringstream out;
-    recorded_run::write_status(out, s.status);
-    out << "\n";
-    recorded_run::write_list(out, "reloads", s.reloads);
-    out << "\n";
-    recorded_run::write_fitting(out, s.fit);
-    return out.str();
-}
-
-// The replay of recorded runs in the fixture's game and arena.
+// The replay of recorded runs in the fixture's game and arena, through the
+// game's own driver.
 class replay_test : public arena_test {
 protected:
     // Plays run in the level standing in the arena, from its start state,
@@ -64,86 +44,8 @@ protected:
     // the recorded end. Gives what went differently; empty when nothing.
     std::vector<std::string> replay(const run_file& run, int level)
     {
-        std::vector<std::string> problems;
-        auto problem = [&](const std::string& p) { problems.push_back(p); };
-        game& g = *m_game;
-        if (run.level != level || run.seed != recorded_run::level_seed(level)) {
-            problem("recorded as level " + std::to_string(run.level) + " with seed " + std::to_string(run.seed) +
-                    "; this is level " + std::to_string(level));
-            return problems;
-        }
-        if (run.print != recorded_run::level_print(*m_arena)) {
-            problem("the level has changed since its run was recorded");
-            return problems;
-        }
-        for (const auto& c : run.cheats)
-            problem("flown with what no player can do (cannot be replayed), at frame " + std::to_string(c.first) +
-                    ": " + c.second);
-        if (!problems.empty())
-            return problems;
-        if (!run.start.fit.valid(g))
-            problem("a start fitting the game does not have");
-        for (const auto& t : run.trades) {
-            if (!t.second.fit.valid(g))
-                problem("a fitting the game does not have at frame " + std::to_string(t.first));
-        }
-        if (!problems.empty())
-            return problems;
-        const recorded_run::ship_state now = recorded_run::ship_state::of(g);
-        if (!(now == run.start)) {
-            problem("the level starts from another state than recorded; replayed:\n" + describe(now) +
-                    "\nrecorded:\n" + describe(run.start));
-            run.start.put(g);  // and on from the recorded one
-        }
-
-        const int slack = 25;
-        int f = 0;
-        for (; f < run.complete + slack; ++f) {
-            auto t = run.trades.find(f);
-            if (t != run.trades.end())
-                check_trade(f, t->second, problem);
-            // The frame as a demo plays it; the trade goes on as flown, to
-            // find what else differs.
-            recorded_run::play_frame(g, run, f);
-            if (m_arena->player_is_dead()) {
-                problem("the ship lost its last life in frame " + std::to_string(f));
-                return problems;
-            }
-            if (m_arena->level_complete())
-                break;
-        }
-        if (!m_arena->level_complete())
-            problem("not complete " + std::to_string(slack) + " frames after frame " + std::to_string(run.complete) +
-                    ", where the recording was");
-        else if (f + 1 != run.complete)
-            problem("complete after " + std::to_string(f + 1) + " frames; recorded after " +
-                    std::to_string(run.complete));
-        const player_status& s = g.m_player_status;
-        if (s.lives != run.end_lives || s.score != run.end_score || s.money != run.end_money)
-            problem("ends with lives " + std::to_string(s.lives) + ", score " + std::to_string(s.score) +
-                    ", money " + std::to_string(s.money) + "; recorded lives " + std::to_string(run.end_lives) +
-                    ", score " + std::to_string(run.end_score) + ", money " + std::to_string(run.end_money));
-        return problems;
-    }
-
-    // Whether a trade before frame f is one the shop makes: only right
-    // after the ship touched a shop tile, with the money in hand, every
-    // part sold for its full price.
-    void check_trade(int f, const recorded_run::trade& t, const std::function<void(const std::string&)>& problem)
-    {
-        game& g = *m_game;
-        player_status& s = g.m_player_status;
-        const std::string at = "the trade before frame " + std::to_string(f);
-        if (!s.in_shop)
-            problem(at + " is away from the shop, which opens only as the ship touches it");
-        const recorded_run::fitting before = recorded_run::fitting::of(g);
-        const int money = s.money + before.value() - t.fit.value();
-        if (money != t.money)
-            problem(at + ": money " + std::to_string(s.money) + " + " + std::to_string(before.value()) +
-                    " for what is sold - " + std::to_string(t.fit.value()) + " for what is bought = " +
-                    std::to_string(money) + ", but the flight had " + std::to_string(t.money));
-        if (money < 0)
-            problem(at + " costs more than the money in hand");
+        recorded_run::replay r(*m_game, run, level);
+        return recorded_run::play_to_end(r);
     }
 };
 
@@ -161,21 +63,11 @@ protected:
     std::map<std::string, run_file> read_runs()
     {
         std::map<std::string, run_file> runs;
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(runs_folder())) {
-            if (e.path().extension() == ".txt")
-                files.push_back(e.path());
-        }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& p : files) {
-            run_file r;
-            std::string error;
-            if (!recorded_run::read_run(read_text(p), r, error)) {
-                ADD_FAILURE() << p << ": " << error << "\n" << rerecord();
-                continue;
-            }
-            EXPECT_TRUE(runs.emplace(r.title, r).second) << p << ": a second recording of \"" << r.title << "\"";
-        }
+        std::vector<std::string> errors;
+        for (const run_file& r : recorded_run::read_folder(runs_folder().string(), errors))
+            EXPECT_TRUE(runs.emplace(r.title, r).second) << "a second recording of \"" << r.title << "\"";
+        for (const std::string& e : errors)
+            ADD_FAILURE() << e << "\n" << rerecord();
         return runs;
     }
 };
@@ -425,6 +317,92 @@ TEST_F(replay_checks, a_file_that_is_not_a_run_is_refused_with_its_line)
         EXPECT_FALSE(recorded_run::read_run(c.text, r, error)) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+}
+
+TEST_F(replay_checks, a_trade_the_shop_would_not_make_leaves_the_replay_unfair)
+{
+    const run_file flown = fly();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool paid_short : {false, true}) {
+        SCOPED_TRACE(paid_short ? "paid short" : "as flown");
+        fresh();
+        run_file r = flown;
+        if (paid_short)
+            r.trades.begin()->second.money += 1;
+        recorded_run::replay replay(*m_game, r, 1);
+        ASSERT_TRUE(replay.ready());
+        while (replay.frame() && replay.frames() <= r.trades.begin()->first) {
+        }
+        EXPECT_EQ(replay.fair(), !paid_short);
+    }
+}
+
+TEST_F(replay_checks, a_run_beyond_what_a_game_can_hold_is_refused)
+{
+    const std::string good = recorded_run::write_run(fly());
+    ASSERT_FALSE(HasFatalFailure());
+    run_file r;
+    std::string error;
+    ASSERT_TRUE(recorded_run::read_run(good, r, error)) << error;
+    auto replaced = [&](const std::string& from, const std::string& to) { return ::replaced(good, from, to); };
+    const std::string too_long = std::to_string(recorded_run::max_run_frames + 1);
+    const std::string complete = "\ncomplete " + std::to_string(r.complete) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"an engine outside the catalogue", replaced(" engine 0 ", " engine 99 ")},
+        {"a weapon outside the catalogue", replaced("start weapons 1 ", "start weapons 11 ")},
+        {"a negative system", replaced(" systems 0 ", " systems -1 ")},
+        {"a level that never ends", replaced(complete, "\ncomplete " + too_long + "\n")},
+        {"a frame beyond the longest run", replaced(complete, "\n" + too_long + " u....\ncomplete " + too_long + "\n")},
+        {"a score near the largest int", replaced("start score 0 ", "start score 2147483000 ")},
+        {"money near the largest int", replaced(" money 1000 ", " money 2147483000 ")},
+        {"a trade's money below zero", replaced(" shop money ", " shop money -")},
+        {"an end score beyond the bound", replaced(" score " + std::to_string(r.end_score) + " money",
+                                                     " score 1000000001 money")},
+        {"lives beyond the bound", replaced(" lives 3 energy", " lives 5000 energy")},
+        {"a shield beyond the full one", replaced(" shield 10 ", " shield 11 ")},
+        {"energy that is no number", replaced(" energy 10 ", " energy nan ")},
+        {"a reload of an hour", replaced("start reloads 0", "start reloads 90000")},
+        {"a level beyond the bound", replaced("\nlevel 1\n", "\nlevel 10000\n")},
+        {"a seed below zero", replaced("\nseed 1001\n", "\nseed -1\n")},
+        {"a title of a page", replaced("title Shop Field", "title " + std::string(300, 'T'))},
+        {"a file longer than any run", good + std::string(recorded_run::max_run_bytes, '#')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(recorded_run::read_run(c.text, r, error));
+        EXPECT_FALSE(error.empty());
+    }
+    // At the bounds themselves a run still reads.
+    EXPECT_TRUE(recorded_run::read_run(replaced("start score 0 ", "start score " +
+                                                std::to_string(recorded_run::max_amount) + " "),
+                                       r, error))
+        << error;
+}
+
+TEST_F(replay_checks, a_folder_of_runs_is_read_in_name_order_and_the_bad_ones_are_told)
+{
+    const std::string good = recorded_run::write_run(fly());
+    ASSERT_FALSE(HasFatalFailure());
+    fs::create_directories(path("runs/sub.txt"));
+    write_file("runs/b.txt", ::replaced(good, "title Shop Field", "title Second"));
+    write_file("runs/a.txt", good);
+    write_file("runs/notes.md", "not a run");
+    write_file("runs/c.txt", ::replaced(good, " engine 0 ", " engine 99 "));
+    write_file("runs/d.txt", good + std::string(recorded_run::max_run_bytes, '#'));
+    std::vector<std::string> errors;
+    const std::vector<run_file> runs = recorded_run::read_folder(path("runs"), errors);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].title, "Shop Field");
+    EXPECT_EQ(runs[1].title, "Second");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("c.txt: line "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("d.txt: longer than any run"), std::string::npos) << errors[1];
+    errors.clear();
+    EXPECT_TRUE(recorded_run::read_folder(path("no such folder"), errors).empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(replayed_levels, every_shipped_level_is_finished_by_its_recorded_run)

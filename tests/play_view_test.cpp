@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "arena_fixture.h"
-#include "vantrel_private.h"
+#include "play_view.h"
 
 namespace {
 class shown_view : public arena_test {

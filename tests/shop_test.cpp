@@ -15,6 +15,7 @@
 #include "etc.h"
 #include "movers.h"
 #include "png_fixture.h"
+#include "play_view.h"
 #include "shop.h"
 #include "test_support.h"
 #include "text.h"
