@@ -84,9 +84,4 @@ void reset()
     joystick = true;
 }
 
-void prepare_environment()
-{
-    if (joystick)
-        setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
-}
 }

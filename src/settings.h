@@ -20,9 +20,6 @@ void read(int argc, char** argv);
 void reset();
 // One line per option above, for --help.
 extern const char* const help_lines;
-// Asks SDL's compatibility layer for the standard pad layout unless the
-// user has set that variable; call before SDL starts.
-void prepare_environment();
 }
 
 #endif

@@ -876,7 +876,6 @@ int SDL_main(int argc, char** argv)
     if (process_args(argc, argv))
         return 0;
     try {
-        settings::prepare_environment();
         // The audio starts apart, with the sound below: without it the game runs silent.
         if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());

@@ -100,34 +100,3 @@ TEST_F(settings_test, help_prints_its_text_and_then_a_line_per_new_option)
         EXPECT_NE(("\n" + added).find(std::string("\n") + option), std::string::npos) << option;
     EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 4);
 }
-
-// The pad layout is asked for unless the user chose, and not with --no-joystick.
-TEST_F(settings_test, the_pad_layout_is_asked_for_unless_the_user_chose)
-{
-    const char* var = "SDL12COMPAT_USE_GAME_CONTROLLERS";
-    struct {
-        const char* user;  // null: not set
-        bool joystick;
-        const char* expected;
-    } cases[] = {
-        {nullptr, true, "1"},
-        {"0", true, "0"},
-        {nullptr, false, nullptr},
-    };
-    for (auto& c : cases) {
-        if (c.user)
-            setenv(var, c.user, 1);
-        else
-            unsetenv(var);
-        settings::joystick = c.joystick;
-        settings::prepare_environment();
-        const char* now = std::getenv(var);
-        if (c.expected) {
-            ASSERT_NE(now, nullptr);
-            EXPECT_STREQ(now, c.expected);
-        } else {
-            EXPECT_EQ(now, nullptr);
-        }
-    }
-    unsetenv(var);
-}
