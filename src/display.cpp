@@ -8,9 +8,10 @@
 
 #include <SDL.h>
 
-#include "settings.h"
 
 namespace display {
+int scale = 1;
+
 int fitting_scale(int wanted, int width, int height, int desk_w, int desk_h)
 {
     if (width <= 0 || height <= 0 || desk_w <= 0 || desk_h <= 0)
@@ -19,18 +20,39 @@ int fitting_scale(int wanted, int width, int height, int desk_w, int desk_h)
     return std::max(1, std::min(wanted, fits));
 }
 
+namespace {
+// Before any video mode, the current one is the desktop's; 0 x 0 when unknown.
+void desktop(int& w, int& h)
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    w = info ? info->current_w : 0;
+    h = info ? info->current_h : 0;
+}
+}
+
+void fit_resolution(int& width, int& height)
+{
+    int desk_w = 0, desk_h = 0;
+    desktop(desk_w, desk_h);
+    if (desk_w <= 0 || desk_h <= 0 || (width <= desk_w && height <= desk_h))
+        return;
+    std::cout << "-r" << width << "x" << height << " is larger than the screen (" << desk_w << "x" << desk_h
+              << "); using 640x480" << std::endl;
+    width = 640;
+    height = 480;
+}
+
 void prepare(int width, int height)
 {
-    if (settings::scale <= 1)
+    if (scale <= 1)
         return;
-    // Before any video mode, the current one is the desktop's.
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    int desk_w = info ? info->current_w : 0, desk_h = info ? info->current_h : 0;
-    int fits = fitting_scale(settings::scale, width, height, desk_w, desk_h);
-    if (fits != settings::scale)
-        std::cout << "--scale " << settings::scale << " does not fit the screen (" << desk_w << "x"
+    int desk_w = 0, desk_h = 0;
+    desktop(desk_w, desk_h);
+    int fits = fitting_scale(scale, width, height, desk_w, desk_h);
+    if (fits != scale)
+        std::cout << "--scale " << scale << " does not fit the screen (" << desk_w << "x"
                   << desk_h << "); using " << fits << std::endl;
-    settings::scale = fits;
+    scale = fits;
     setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(fits).c_str(), 0);
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
 }

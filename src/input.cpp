@@ -9,9 +9,10 @@
 #include "display.h"
 #include "etc.h"
 #include "sdl2_pads.h"
-#include "settings.h"
 
 namespace input {
+bool use_pads = true;
+
 namespace {
 // The flags a source can hold, and the sources, one bit each.
 enum flag_id { F_UP, F_LEFT, F_RIGHT, F_TRACTOR, F_FIRE, F_COUNT };
@@ -194,7 +195,7 @@ void notice_plugged_pads()
 
 void open_pads()
 {
-    if (!settings::joystick)
+    if (!use_pads)
         return;
     // The standard pad layout (the 1.2 layer reads this when its joysticks
     // start), unless the player chose otherwise; in that layout SDL 2 sends

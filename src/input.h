@@ -25,6 +25,9 @@ enum pad_button {
     PB_DPAD_UP = 11, PB_DPAD_LEFT = 13, PB_DPAD_RIGHT = 14
 };
 
+// Whether joysticks and game controllers are read (--no-joystick: not).
+extern bool use_pads;
+
 // Opens every joystick present (unless --no-joystick) in the standard pad
 // layout, with what SDL 2 needs to send its events; a pad plugged in later
 // is opened as poll notices it. close_pads closes them again.

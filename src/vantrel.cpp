@@ -35,6 +35,7 @@
 #include "name_field.h"
 #include "pause.h"
 #include "progress.h"
+#include "records.h"
 #include "save_file.h"
 #include "score_table.h"
 #include "settings.h"
@@ -103,7 +104,10 @@ void try_resolution(const std::string& arg)
     if (!read_int(arg.substr(r + 1, x - r - 1), w) || !read_int(arg.substr(x + 1), h))
         return;
     std::cout << "Resolution: " << w << "x" << h << std::endl;
-    if (w > 299 && h > 199) {
+    if (w > display::max_side || h > display::max_side) {
+        std::cout << w << "x" << h << " is too large: at most " << display::max_side << "x" << display::max_side
+                  << "; ignored" << std::endl;
+    } else if (w > 299 && h > 199) {
         flags::width = w;
         flags::height = h;
     } else {
@@ -138,7 +142,12 @@ void catch_stop_signals()
         if (replaced_handlers[i] == SIG_IGN)
             std::signal(stop_signals[i], SIG_IGN);
     }
-    replaced_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+}
+
+void release_pipe_signal()
+{
+    if (replaced_pipe_handler != SIG_ERR)
+        std::signal(SIGPIPE, replaced_pipe_handler);
 }
 
 void release_stop_signals()
@@ -147,8 +156,6 @@ void release_stop_signals()
         if (replaced_handlers[i] != SIG_ERR)
             std::signal(stop_signals[i], replaced_handlers[i]);
     }
-    if (replaced_pipe_handler != SIG_ERR)
-        std::signal(SIGPIPE, replaced_pipe_handler);
 }
 
 // With no display at all SDL falls back to a video driver that shows
@@ -170,7 +177,7 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl << settings::help_lines << progress::help_line << std::flush;
+        std::cout << help_text << std::endl << settings::help_lines() << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -184,12 +191,12 @@ bool process_args(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         try_resolution(argv[i]);
     settings::read(argc, argv);
-    progress::take_args(argc, argv);
     return false;
 }
 
-bool do_title_screen(SDL_Surface* screen)
+bool do_title_screen(SDL_Surface* screen, int* start_level)
 {
+    const int levels = count_levels(dirs::level_file);
     // Left idle, the title plays the demos and then shows itself again.
     for (;;) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
@@ -203,10 +210,11 @@ bool do_title_screen(SDL_Surface* screen)
         Uint32 white = SDL_MapRGBA(screen->format, 255, 255, 255, 255);
         text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
         text::draw("Or escape to quit", screen, x + 300, y + 315, white);
-        progress::draw_continue_line(screen, x + 300, y + 330);
+        text::draw(progress::continue_line(levels), screen, x + 300, y + 330, white);
         SDLKey key;
         if (demo::wait_title_key(screen, key)) {
-            progress::title_key(key);
+            if (start_level && key != SDLK_ESCAPE)
+                *start_level = progress::title_start(key, levels);
             return key == SDLK_ESCAPE;
         }
     }
@@ -237,7 +245,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
             start = nl + 1;
             ++i;
         }
-        progress::draw_records(screen, description, left, top + gap * (i + 1));
+        text::draw(records::line_for(description), screen, left, top + gap * (i + 1), white);
         text::draw("Press any key", screen, 20, 420, white);
     } while (wait_for_key() == SDLK_d && demo::play_for(screen, description));
     // Keys pressed or released meanwhile must not act in play.
@@ -800,7 +808,7 @@ void start_values(game& g)
 }
 }
 
-void play_game(SDL_Surface* screen)
+void play_game(SDL_Surface* screen, int start_level)
 {
     fill_black(screen, screen->w, screen->h);
     const int screen_w = screen->w, screen_h = screen->h;
@@ -813,7 +821,7 @@ void play_game(SDL_Surface* screen)
     shown_background shown;
     start_values(g);
     level_loader levels(dirs::level_file);
-    progress::game_run run(levels, the_arena);
+    progress::game_run run(levels, the_arena, start_level);
 
     // The first frame always draws the bar: no score is ever -1.
     player_status old_player_status = {-1, 0, 0, 0, false, 0.0f, 0.0f, 0.0f};
@@ -862,7 +870,8 @@ void play_game(SDL_Surface* screen)
             pacing::rest_of_frame(old_time);
         }
 
-        if (the_arena.level_complete()) {
+        // Only a level played now: past the last one, the last stays complete.
+        if (loaded && the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
             run.complete(screen, view, g.m_player_status.score);
             g.m_player_status.shield = MAX_SHIELD;
@@ -873,6 +882,10 @@ void play_game(SDL_Surface* screen)
 
 int SDL_main(int argc, char** argv)
 {
+    // Before the first line is printed: a standard output closed early
+    // (vantrel | head) makes writes fail quietly instead of ending the game.
+    replaced_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+    do_later release_pipe(release_pipe_signal);
     if (process_args(argc, argv))
         return 0;
     try {
@@ -891,6 +904,7 @@ int SDL_main(int argc, char** argv)
         }
         catch_stop_signals();
         do_later release_signals(release_stop_signals);
+        display::fit_resolution(flags::width, flags::height);
         display::prepare(flags::width, flags::height);
         input::open_pads();
         do_later close_pads(input::close_pads);
@@ -914,10 +928,11 @@ int SDL_main(int argc, char** argv)
         volume::apply();
         SDL_ShowCursor(SDL_DISABLE);
         // --level starts a game at once.
-        if (progress::game_asked())
-            play_game(screen);
-        while (!do_title_screen(screen))
-            play_game(screen);
+        if (progress::level_asked())
+            play_game(screen, progress::level_option_start(count_levels(dirs::level_file)));
+        int start_level = 1;
+        while (!do_title_screen(screen, &start_level))
+            play_game(screen, start_level);
     } catch (...) {
     }
     return 0;

@@ -26,11 +26,13 @@ extern "C" void on_stop_signal(int);
 // Reads the options; true when the program ends at once ("--help",
 // "--show-dirs").
 bool process_args(int argc, char** argv);
-// True when Escape is pressed.
-bool do_title_screen(SDL_Surface* screen);
+// True when Escape is pressed; any other key sets start_level, when given,
+// to the level the next game starts at.
+bool do_title_screen(SDL_Surface* screen, int* start_level = nullptr);
 void show_description(SDL_Surface* screen, const std::string& description);
 void do_printscreen(SDL_Surface* screen);
-void play_game(SDL_Surface* screen);
+// One game from start_level (the levels before it built and passed over).
+void play_game(SDL_Surface* screen, int start_level = 1);
 
 // The view of the map on the screen, and one frame's drawing into it.
 SDL_Rect fit_view(int screen_w, int view_h, int aw, int ah);

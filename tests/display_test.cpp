@@ -60,11 +60,11 @@ TEST_F(display_prepare, sets_the_scaling_unless_the_user_did)
         unsetenv("SDL12COMPAT_SCALE_METHOD");
         if (c.user_scaling)
             setenv("SDL12COMPAT_WINDOW_SCALING", c.user_scaling, 1);
-        settings::scale = c.scale;
+        display::scale = c.scale;
         testing::internal::CaptureStdout();
         display::prepare(640, 480);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(settings::scale, c.capped);
+        EXPECT_EQ(display::scale, c.capped);
         const char* scaling = std::getenv("SDL12COMPAT_WINDOW_SCALING");
         if (c.scaling) {
             ASSERT_NE(scaling, nullptr);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "dirs.h"
+#include "save_file.h"
 #include "etc.h"
 #include "sound.h"
 #include "test_support.h"
@@ -158,6 +159,9 @@ std::vector<read_case> read_cases()
          good_people},
         {"ten_lines_then_empty_line_then_junk", true, ten + "\nnot a score line\nx\n", false,
          good_scores, good_people},
+        // Only what the table reads is kept in memory: the first lines.
+        {"ten_lines_then_empty_line_then_a_megabyte", true,
+         ten + "\n" + std::string(save_file::max_size, 'x') + "\n", false, good_scores, good_people},
         {"carriage_returns_end_the_number", true, ten_crlf, false, good_scores,
          std::vector<std::string>(good_people)},
         {"unsorted_keeps_its_order", true, good_lines(5, 10) + good_lines(0, 5), false,

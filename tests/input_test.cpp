@@ -250,7 +250,7 @@ TEST_F(input_test, start_pauses_buttons_count_as_keys_and_no_joystick_ignores_th
     EXPECT_EQ(input::wait_press(), SDLK_ESCAPE);
     input::close_pads();
 
-    settings::joystick = false;
+    input::use_pads = false;
     input::open_pads();
     m_sdl2.set_button(m_pad, input::PB_A, 1);
     m_sdl2.set_axis(m_pad, stick_x, -30000);
@@ -305,7 +305,7 @@ TEST_F(input_test, the_pad_layout_is_asked_for_unless_the_user_chose)
             setenv(var, c.user, 1);
         else
             unsetenv(var);
-        settings::joystick = c.joystick;
+        input::use_pads = c.joystick;
         input::open_pads();
         const char* now = std::getenv(var);
         if (c.expected) {

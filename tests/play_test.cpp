@@ -35,6 +35,7 @@
 #include "pause.h"
 #include "screen_fixture.h"
 #include "settings.h"
+#include "volume.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -1615,7 +1616,7 @@ TEST_F(pause_test, m_in_play_switches_the_sound)
     std::vector<bool> muted;
     m_script.after_frame = [&](int n) {
         if (n >= 2 && n <= 4)
-            muted.push_back(settings::mute);
+            muted.push_back(volume::muted);
         if (n == 2 || n == 3)
             push_key_down(SDLK_m);
         if (n == 4)

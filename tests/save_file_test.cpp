@@ -68,7 +68,7 @@ TEST_F(save_file_test, reads_only_a_regular_file_and_never_blocks)
         {"save/plain", save_file::FOUND, 10},
         {"save/empty", save_file::FOUND, 0},
         {"save/largest", save_file::FOUND, static_cast<std::size_t>(save_file::max_size)},
-        {"save/too_large", save_file::UNREADABLE, 0},
+        {"save/too_large", save_file::FOUND, static_cast<std::size_t>(save_file::max_size)},  // its start
         {"save/folder", save_file::UNREADABLE, 0},
         {"save/fifo", save_file::UNREADABLE, 0},
         {"save/link", save_file::FOUND, 10},
@@ -125,15 +125,25 @@ TEST_F(save_file_test, a_refused_file_is_kept_aside_before_it_is_replaced)
     EXPECT_EQ(read_file(file), "new\n");
 }
 
-TEST_F(save_file_test, a_file_too_large_to_read_is_kept_aside_whole)
+// A file longer than what is kept in memory: its start is what the reader
+// judges; refused, the whole file is kept aside, not only its start.
+TEST_F(save_file_test, a_file_longer_than_what_is_read_is_judged_by_its_start_and_kept_aside_whole)
 {
-    std::string large(save_file::max_size + 3, 'y');
+    std::string large = "start\n" + std::string(save_file::max_size, 'y');
     write_file(file, large);
     std::optional<std::string> given;
-    save_file::outcome out = save_file::update(file, accept_all, replace_with{"new\n", &given});
+    save_file::outcome out = save_file::update(file, refuse_all, replace_with{"new\n", &given});
     EXPECT_TRUE(out.kept_aside);
     EXPECT_TRUE(out.saved);
     EXPECT_EQ(read_file("save/scores.bad"), large);
+
+    write_file(file, large);
+    std::string seen;
+    out = save_file::update(
+        file, [&](const std::string& bytes) { seen = bytes; return true; }, replace_with{"new\n", &given});
+    EXPECT_FALSE(out.kept_aside);
+    EXPECT_EQ(seen, large.substr(0, save_file::max_size));
+    EXPECT_EQ(read_file(file), "new\n");
 }
 
 TEST_F(save_file_test, without_its_copy_a_refused_file_is_not_replaced)

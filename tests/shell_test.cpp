@@ -32,7 +32,7 @@ const char* const help_text =
 
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
-const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line;
+const std::string help_output = std::string(help_text) + settings::help_lines();
 
 const char* const dirs_text =
     "Image directory: images\n"

@@ -11,6 +11,7 @@
 #include "debug.h"
 #include "etc.h"
 #include "png_fixture.h"
+#include "settings.h"
 
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ void run_dir_test::SetUp()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The options as at a start without any.
+    settings::reset();
     m_old_cwd = fs::current_path().string();
     char tmpl[] = "/tmp/vantrel_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -35,6 +38,7 @@ void run_dir_test::SetUp()
 void run_dir_test::TearDown()
 {
     stop_requested = 0;
+    settings::reset();
     SDL_Quit();
     fs::current_path(m_old_cwd);
     std::error_code ec;
