@@ -2,6 +2,7 @@
 // shut-down, the title screen, the play loop with its status bar, level
 // descriptions, screenshots and the hi-score table.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <list>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -81,12 +81,15 @@ bool has_arg(int argc, char** argv, const std::string& wanted)
 }
 
 // A decimal int as a stream reads it: leading white space, a sign, digits;
-// the rest is ignored. Empty text, no number or overflow fail.
-bool read_int(const std::string& s, int& value)
+// the rest is ignored. Empty text, no number or a number too long fail.
+bool resolution_number(const std::string& s, int& value)
 {
-    std::istringstream in(s);
-    in >> value;
-    return !in.fail();
+    std::size_t at = 0;
+    while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at])))
+        ++at;
+    if (at + 1 < s.size() && s[at] == '+' && std::isdigit(static_cast<unsigned char>(s[at + 1])))
+        ++at;
+    return read_int(s, at, value);
 }
 
 // "-r<width>x<height>" anywhere in arg: its first '-' directly followed by
@@ -101,7 +104,7 @@ void try_resolution(const std::string& arg)
         return;
     int w = 0;
     int h = 0;
-    if (!read_int(arg.substr(r + 1, x - r - 1), w) || !read_int(arg.substr(x + 1), h))
+    if (!resolution_number(arg.substr(r + 1, x - r - 1), w) || !resolution_number(arg.substr(x + 1), h))
         return;
     std::cout << "Resolution: " << w << "x" << h << std::endl;
     if (w > display::max_side || h > display::max_side) {
@@ -315,6 +318,8 @@ std::optional<entry> new_entry;
 
 // Why the last save failed, in words for the table screen; "" after a save.
 std::string save_problem;
+// Under the table while a save waits for another game's lock.
+const char* const waiting_line = "Waiting for another game to save...";
 
 // True once per generation for the cache whose stamp is filled_in.
 bool first_use(int& filled_in)
@@ -375,6 +380,13 @@ void enter_name(SDL_Surface* screen, std::string& name, int pos)
         if (sym == SDLK_RETURN)
             return;
     }
+}
+
+// A line centred under the table.
+void show_line_under_table(SDL_Surface* screen, const std::string& line)
+{
+    const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
+    text::draw(line, screen, std::max(0, (screen->w - text::width(line)) / 2), row_y(num + 1), white);
 }
 
 // Frees the rockets' picture on every way out of the display.
@@ -453,7 +465,18 @@ void save_scores()
             scores() = s;
             people() = p;
             return in ? std::optional<std::string>(score_table::text(s, p)) : std::nullopt;
+        },
+        [] {
+            if (SDL_Surface* screen = SDL_GetVideoSurface()) {
+                show_line_under_table(screen, waiting_line);
+                SDL_UpdateRect(screen, 0, 0, 0, 0);
+            }
         });
+    if (done.stopped) {
+        // The entry is not written; the game is ending.
+        std::cout << "Not saved: " << done.why << std::endl;
+        return;
+    }
     if (done.kept_aside)
         std::cout << "Kept the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
     if (done.keep_failed)
@@ -472,10 +495,8 @@ void draw(SDL_Surface* screen)
         text::draw(people()[i], screen, mid + people_left_off, row_y(i), white);
         text::draw(int2str(scores()[i]), screen, mid + score_left_off, row_y(i), white);
     }
-    if (!save_problem.empty()) {
-        const std::string line = "The table could not be saved: " + save_problem;
-        text::draw(line, screen, std::max(0, (screen->w - text::width(line)) / 2), row_y(num + 1), white);
-    }
+    if (!save_problem.empty())
+        show_line_under_table(screen, "The table could not be saved: " + save_problem);
 }
 
 void new_score(SDL_Surface* screen, int s)

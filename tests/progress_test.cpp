@@ -214,6 +214,8 @@ TEST_F(progress_test, a_damaged_file_is_kept_aside_and_the_defaults_are_used)
         {"records: a level twice", records::file, "2 300 Room 1\n3 7 Room 1\n", "6 40 Room 1\n"},
         {"records: no title", records::file, "2 300 \n", "6 40 Room 1\n"},
         {"records: no frames", records::file, "0 300 Room 1\n", "6 40 Room 1\n"},
+        {"records: a time over an hour", records::file, "90001 300 Room 1\n", "6 40 Room 1\n"},
+        {"records: a time that overflows as hundredths", records::file, "999999999 300 Room 1\n", "6 40 Room 1\n"},
         {"records: binary", records::file, std::string("\0\1\2", 3), "6 40 Room 1\n"},
         {"progress: a word", progress::file, "nine\n", "2\n"},
         {"progress: no line feed", progress::file, "9", "2\n"},
@@ -328,6 +330,10 @@ TEST_F(progress_test, the_level_option_starts_at_a_level_reached_or_says_which_c
          "Level 2x cannot be chosen: the levels reached are 1 to 3. Starting at level 3.\n"},
         {"no number", "3\n", {"--level"}, 3,
          "--level needs a level number: the levels reached are 1 to 3. Starting at level 3.\n"},
+        {"after an equals sign", "3\n", {"--level=2"}, 2, ""},
+        {"reached beyond the file", "12\n", {"--level", "12"}, 4,
+         "Level 12 cannot be chosen: the levels reached are 1 to 4. Starting at level 4.\n"},
+        {"reached beyond the file, the last level", "12\n", {"--level", "4"}, 4, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,6 +381,8 @@ TEST_F(progress_test, the_title_offers_to_continue_at_the_furthest_level)
         {"nothing reached: the title as ever", std::nullopt, SDLK_c, "", 1},
         {"only the first reached", "1\n", SDLK_c, "", 1},
         {"a damaged file", "three\n", SDLK_c, "", 1},
+        {"reached beyond the file: its last level", "12\n", SDLK_c, "C continues at level 4", 4},
+        {"with a carriage return", "3\r\n", SDLK_c, "C continues at level 3", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,4 +421,32 @@ TEST_F(progress_test, the_level_option_starts_a_game_before_the_title)
     // One game, at level 2 (Escape is read in its second frame), then
     // Escape on the title.
     EXPECT_EQ(widths, std::vector<int>(2, width_of(2)));
+}
+
+// A records file written with CRLF line ends reads as the level file does:
+// its records are shown and kept, not added again beside it.
+TEST_F(progress_test, records_with_carriage_returns_read_as_the_levels_do)
+{
+    write_file(dirs::level_file, rooms(1));
+    write_file(records::file, "5 300 Room 1\r\n");
+    ASSERT_TRUE(records::of("Room 1"));
+    EXPECT_EQ(records::of("Room 1")->frames, 5);
+    EXPECT_EQ(records::line_for("Room 1\n"), "Best time 0:00.20, best score 300");
+    play({{3, 100}});
+    EXPECT_EQ(read_file(records::file), "3 300 Room 1\n");
+    EXPECT_FALSE(file_exists(records::file + ".bad"));
+}
+
+// The last level of the file completed: its records are kept once (with no
+// save/ folder, the failure is told once).
+TEST_F(progress_test, the_last_levels_records_are_kept_once)
+{
+    write_file(dirs::level_file, rooms(1));
+    fs::remove_all(path("save"));
+    const std::string out = play({{5, 300}});
+    const std::string failed = "Could not save " + records::file;
+    size_t told = 0;
+    for (size_t at = out.find(failed); at != std::string::npos; at = out.find(failed, at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << out;
 }

@@ -1,11 +1,13 @@
 // Tests of the files the game writes in save/: reading without blocking,
 // whole writes, keeping a refused file aside, links and the lock.
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,12 +16,15 @@
 #include <unistd.h>
 
 #include "save_file.h"
+#include "etc.h"
 #include "test_support.h"
+#include "vantrel_private.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+typedef void (*signal_handler_t)(int);
 const char* const file = "save/scores";
 
 bool accept_all(const std::string&) { return true; }
@@ -259,4 +264,43 @@ TEST_F(save_file_test, two_processes_updating_at_once_lose_nothing)
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(2 * rounds));
     EXPECT_EQ(save_names(), std::set<std::string>{"scores"});
 }
+}
+
+// Another game holds the lock: a stop signal is answered while waiting,
+// nothing is written and the outcome says why; a long wait is told once,
+// and the save goes on when the other lets go.
+TEST_F(save_file_test, a_game_waiting_for_another_answers_a_stop_and_tells_a_long_wait)
+{
+    write_file(file, "the other's table\n");
+    std::optional<std::string> given;
+    {
+        lock_holder other(path(file));
+        signal_handler_t before = std::signal(SIGTERM, on_stop_signal);
+        std::thread stop([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), SIGTERM);
+        });
+        save_file::outcome out = save_file::update(file, accept_all, replace_with{"mine\n", &given});
+        stop.join();
+        std::signal(SIGTERM, before);
+        EXPECT_TRUE(out.stopped);
+        EXPECT_FALSE(out.saved);
+        EXPECT_EQ(out.why, "stopped while waiting for save/scores");
+        EXPECT_FALSE(given) << "the change is never asked for";
+        testing::internal::CaptureStdout();
+        save_file::tell(file, out);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not saved: stopped while waiting for save/scores\n");
+    }
+    stop_requested = 0;
+    EXPECT_EQ(read_file(file), "the other's table\n");
+
+    lock_holder other(path(file));
+    int told = 0;
+    save_file::outcome out = save_file::update(file, accept_all, replace_with{"mine\n", &given}, [&] {
+        ++told;
+        other.release();
+    });
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(out.saved);
+    EXPECT_EQ(read_file(file), "mine\n");
 }
