@@ -16,7 +16,8 @@ extern const int line_count;
 // of the frame clock (pacing::delay), until P, Pause or the pad's Start
 // (true: play on, the screen as it was) or Escape (false: the game ends).
 // Print Screen calls print with the paused screen; M switches the sound;
-// a stop asked for leaves as on every screen. Flight controls let go
+// a stop asked for leaves as on every screen. The window shown again or
+// resized shows the pause again. Flight controls let go
 // meanwhile are let go in flags; none is pressed.
 bool run(SDL_Surface* screen, input::controls& flags, void (*print)(SDL_Surface*));
 }
