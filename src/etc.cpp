@@ -139,6 +139,30 @@ std::string int2str(int i)
     return out.str();
 }
 
+bool read_int(const std::string& text, std::size_t& at, int& value)
+{
+    const bool minus = at < text.size() && text[at] == '-';
+    std::size_t i = at + (minus ? 1 : 0), start = i;
+    long long v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 9)
+        v = v * 10 + (text[i++] - '0');
+    if (i == start || (i < text.size() && text[i] >= '0' && text[i] <= '9'))
+        return false;
+    value = static_cast<int>(minus ? -v : v);
+    at = i;
+    return true;
+}
+
+bool whole_int(const std::string& text, int& value)
+{
+    std::size_t at = 0;
+    int v = 0;
+    if (!read_int(text, at, v) || at != text.size())
+        return false;
+    value = v;
+    return true;
+}
+
 volatile std::sig_atomic_t stop_requested = 0;
 
 own_random_state::own_random_state() : m_state(), m_before(initstate(1, m_state, sizeof m_state)) {}

@@ -1,5 +1,6 @@
 // The toolbox every module uses: raw pixel access, the game's standard
-// 32-bit surfaces, rotation, the level-end fade, random numbers, int2str,
+// 32-bit surfaces, rotation, the level-end fade, random numbers, int2str
+// and the one reader of whole numbers,
 // the constants the whole game shares, the shot-effect function types and
 // the comma-list builder make<T>(), and the stop request of SIGTERM,
 // SIGINT and SIGHUP.
@@ -84,6 +85,13 @@ private:
 void fade_out(SDL_Surface* screen, SDL_Rect rect);
 
 std::string int2str(int i);
+// The one reader of whole numbers in text (options, save files): an
+// optional '-' and one to nine decimal digits from text[at] on, at moved
+// past them. False, at unchanged, without a digit there or when a tenth
+// follows.
+bool read_int(const std::string& text, std::size_t& at, int& value);
+// True when the whole text is one such number (no blank, no sign but '-').
+bool whole_int(const std::string& text, int& value);
 
 // A frame lasts 40 ms, 25 frames a second: the world steps by
 // FRAME_SECONDS (FRAME_STEP where the arena takes a float) and the screens

@@ -3,14 +3,17 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "display.h"
 #include "etc.h"
 #include "key_bindings.h"
-#include "settings.h"
+#include "sdl2_pads.h"
 
 namespace input {
+bool use_pads = true;
+
 namespace {
 // The flags a source can hold, and the sources, one bit each.
 enum flag_id { F_UP, F_LEFT, F_RIGHT, F_TRACTOR, F_FIRE, F_COUNT };
@@ -21,6 +24,13 @@ unsigned held[F_COUNT] = {0, 0, 0, 0, 0};
 unsigned held_before[F_COUNT] = {0, 0, 0, 0, 0};
 
 std::vector<SDL_Joystick*> pads;
+// Whether the joystick subsystem is up, and how many pads SDL 2 saw when
+// they were opened; -1 when SDL 2 cannot be asked.
+bool pads_up = false;
+int pads_seen = -1;
+// When SDL 2's count was last looked at, and how often it is.
+Uint32 pads_checked = 0;
+const Uint32 pad_check_ms = 500;
 
 // Milliseconds between two empty polls of a screen that waits.
 const Uint32 idle_pause = 10;
@@ -159,31 +169,74 @@ void set_dead_zone(int percent)
 
 int dead_zone() { return dead_zone_percent; }
 
-void open_pads()
+namespace {
+void open_each()
 {
-    if (!settings::joystick)
-        return;
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0)
-        return;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_Joystick* j = SDL_JoystickOpen(i))
             pads.push_back(j);
     }
     SDL_JoystickEventState(SDL_ENABLE);
+    pads_seen = sdl2_pads::count();
+    pads_checked = SDL_GetTicks();
+}
+
+void close_each()
+{
+    for (SDL_Joystick* j : pads)
+        SDL_JoystickClose(j);
+    pads.clear();
+}
+
+// The 1.2 layer lists the pads only when its joystick subsystem starts:
+// when SDL 2 sees another number of pads, that subsystem starts again
+// (SDL 2's own stays up under the game controllers' hold, so the pads
+// already there stay). What the pads held is let go.
+void notice_plugged_pads()
+{
+    if (!pads_up || pads_seen < 0 || SDL_GetTicks() - pads_checked < pad_check_ms)
+        return;
+    pads_checked = SDL_GetTicks();
+    if (sdl2_pads::count() == pads_seen)
+        return;
+    close_each();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    pads_up = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (pads_up)
+        open_each();
+    for (unsigned& h : held)
+        h &= S_KEY;
+}
+}
+
+void open_pads()
+{
+    if (!use_pads)
+        return;
+    // The standard pad layout (the 1.2 layer reads this when its joysticks
+    // start), unless the player chose otherwise; in that layout SDL 2 sends
+    // a pad's events only while its game-controller subsystem runs.
+    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+    sdl2_pads::start();
+    pads_up = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (pads_up)
+        open_each();
 }
 
 void close_pads()
 {
-    for (SDL_Joystick* j : pads)
-        SDL_JoystickClose(j);
-    if (!pads.empty() || settings::joystick)
+    close_each();
+    if (pads_up)
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-    pads.clear();
+    pads_up = false;
+    pads_seen = -1;
+    sdl2_pads::stop();
     forget_held();
 }
 
 bool poll(SDL_Event& event)
 {
+    notice_plugged_pads();
     while (SDL_PollEvent(&event)) {
         if (is_fullscreen_key(event)) {
             display::toggle_fullscreen();

@@ -34,7 +34,12 @@ enum pad_button {
 // Escape or B goes back.
 enum menu_move { MM_NONE, MM_UP, MM_DOWN, MM_LEFT, MM_RIGHT, MM_CHOOSE, MM_BACK };
 
-// Opens every joystick present (unless --no-joystick); closing them again.
+// Whether joysticks and game controllers are read (--no-joystick: not).
+extern bool use_pads;
+
+// Opens every joystick present (unless --no-joystick) in the standard pad
+// layout, with what SDL 2 needs to send its events; a pad plugged in later
+// is opened as poll notices it. close_pads closes them again.
 void open_pads();
 void close_pads();
 

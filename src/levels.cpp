@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <locale>
 #include <sstream>
 #include <system_error>
@@ -415,6 +416,7 @@ level_loader::level_loader(const std::string& filename) : m_spawn_set(false)
                 if (in_level)
                     whine(this_file, 198, "L:START inside level!");
                 in_level = true;
+                ++m_level_count;
             }
             if (read_word(line, "END")) {
                 if (!in_level)
@@ -446,6 +448,20 @@ bool level_loader::read_line(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+int count_levels(const std::string& filename)
+{
+    // Quietly: the game tells what is wrong with the file when it loads it.
+    std::ostringstream quiet;
+    std::streambuf* out = std::cout.rdbuf(quiet.rdbuf());
+    int n = 0;
+    try {
+        n = level_loader(filename).level_count();
+    } catch (whinage&) {
+    }
+    std::cout.rdbuf(out);
+    return n;
 }
 
 bool level_loader::end_of_file() const { return m_input.fail(); }

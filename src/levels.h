@@ -59,12 +59,18 @@ void construct_level(arena& the_arena, T strings, int height);
 // n bobblers scattered normally about (x, y) with the spread radius.
 void make_bobbler_swarm(arena& the_arena, float x, float y, int n, float radius);
 
+// The number of level blocks in the level file; 0 when it cannot be read
+// or is refused (which a game tells when it loads it).
+int count_levels(const std::string& filename);
+
 class level_loader {
 public:
     // Opens and checks the file; a bad nesting of L:START and L:END throws
     // whinage naming the file's line.
     explicit level_loader(const std::string& filename);
 
+    // The level blocks the file holds.
+    int level_count() const { return m_level_count; }
     // True once the stream has failed: no level is left.
     bool end_of_file() const;
     // Builds the next level block into the_arena and gives its description;
@@ -87,6 +93,7 @@ private:
     std::ifstream m_input;
     // Whether a level of this game has set the spawn tile yet.
     bool m_spawn_set;
+    int m_level_count = 0;
 };
 
 #endif

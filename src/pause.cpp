@@ -53,6 +53,14 @@ void draw(SDL_Surface* screen, SDL_Surface* frame)
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
+// The window shown again (mapped, restored, uncovered) or resized: what
+// it showed may be gone.
+bool shown_again(const SDL_Event& event)
+{
+    return event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE ||
+           (event.type == SDL_ACTIVEEVENT && event.active.gain && (event.active.state & SDL_APPACTIVE));
+}
+
 void show(SDL_Surface* screen, SDL_Surface* frame)
 {
     SDL_BlitSurface(frame, nullptr, screen, nullptr);
@@ -83,6 +91,8 @@ bool run(SDL_Surface* screen, input::controls& flags, void (*print)(SDL_Surface*
                     draw(screen, frame.get());
                 continue;
             }
+            if (frame && shown_again(event))
+                draw(screen, frame.get());
             switch (c) {
             case input::C_PAUSE:
                 if (frame)

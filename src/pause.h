@@ -14,8 +14,8 @@ namespace pause_screen {
 // (true: play on, the screen as it was) or Escape (false: the game ends).
 // The screenshot keys call print with the paused screen; M switches the
 // sound; O opens the Options screen and shows the box again after it, with
-// every flight control let go;
-// a stop asked for leaves as on every screen. Flight controls let go
+// every flight control let go; the window shown again or resized shows the
+// pause again; a stop asked for leaves as on every screen. Flight controls let go
 // meanwhile are let go in flags; none is pressed.
 bool run(SDL_Surface* screen, input::controls& flags, void (*print)(SDL_Surface*));
 }

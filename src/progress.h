@@ -1,6 +1,7 @@
-// What a player has reached, kept in save/: the furthest level started
-// (save/progress), from which --level and the title's C start a game, and
-// each level's records (save/records); game_run notes both as a game goes.
+// How far a player has come, kept in save/progress: the furthest level a
+// game has started here, the level a game starts at (--level, the title's
+// C) and the title's continue line; game_run notes a game's levels and
+// records as it goes.
 #ifndef VANTREL_PROGRESS_H
 #define VANTREL_PROGRESS_H
 
@@ -14,45 +15,37 @@ class level_loader;
 
 namespace progress {
 
-extern const std::string progress_file;  // "save/progress"
-extern const std::string records_file;   // "save/records"
+extern const std::string file;  // "save/progress"
 
 // The furthest level a game has started here; 1 when none has (or the file
 // cannot be read).
 int furthest();
 
-// Reads "--level N": the next game starts at level N when it has been
-// reached, else at the furthest, which standard output tells along with
-// the levels that can be chosen. The line --help gives it.
-void take_args(int argc, char** argv);
-extern const char* const help_line;
-// Whether the command line asked for a game at once; asked once.
-bool game_asked();
+// What --level gave: the text after it ("" when none), or nothing when the
+// option was not given (nullptr).
+void set_level_option(const char* text);
+// Whether --level was given: the game then starts at once.
+bool level_asked();
+// The level --level starts at, in a level file of `levels` levels: the one
+// asked when it has been reached and the file has it, else the last level
+// that can be, which standard output tells along with the levels that can
+// be chosen.
+int level_option_start(int levels);
 
-// The title: under its text, "C continues at level N" when a level past the
-// first has been reached; the key pressed on it chooses where the next
-// game starts (C there, every other key the first level).
-void draw_continue_line(SDL_Surface* screen, int x, int y);
-void title_key(SDLKey key);
+// The title's line under its text, "C continues at level N", for the
+// furthest level the file has when it is past the first; "" otherwise.
+std::string continue_line(int levels);
+// The level a game starts at after this key on the title: C continues at
+// the furthest level the file has (standard output says so when the
+// furthest is beyond the file), every other key the first.
+int title_start(SDLKey key, int levels);
 
-// A level's records, by the title line of its description.
-struct record {
-    int frames;  // the fastest completion
-    int score;   // the best score on leaving it
-};
-std::optional<record> record_of(const std::string& title);
-// "1:23.40": frames as minutes, seconds and hundredths.
-std::string time_text(int frames);
-// The description screen's line of the level's records, drawn at (x, y);
-// nothing without records.
-void draw_records(SDL_Surface* screen, const std::string& description, int x, int y);
-
-// One game as it goes: it starts at the level chosen (the levels before it
+// One game as it goes: it starts at the level given (the levels before it
 // built and passed over), counts the levels started and the frames of each,
-// and keeps the progress and records. The choice is used up.
+// and keeps the progress and records.
 class game_run {
 public:
-    game_run(level_loader& levels, arena& the_arena);
+    game_run(level_loader& levels, arena& the_arena, int start_level);
     // A level was loaded: it counts as started.
     void started(const std::string& description);
     // One frame of play.

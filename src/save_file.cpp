@@ -3,20 +3,28 @@
 // that cannot be read.
 #include "save_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "etc.h"
+
 namespace save_file {
 namespace {
 
 // Links followed before giving up, as the kernel does.
 const int max_links = 40;
+// How often a game waiting for another's lock looks again (and at a stop).
+const int lock_poll_ms = 50;
 
 // The file that path finally names: symbolic links followed (a relative
 // link from the link's own folder), however far the chain goes or until
@@ -68,16 +76,32 @@ private:
 // The lock of one update: an exclusive flock on a file that exists only
 // while someone holds it. After the lock is taken, the name must still be
 // that file: a holder that has just removed it makes the next one try
-// again, so two games never both believe they hold it.
+// again, so two games never both believe they hold it. While another holds
+// it, a stop asked for gives up (stopped()).
 class lock {
 public:
-    explicit lock(const std::string& name) : m_name(name)
+    lock(const std::string& name, const std::function<void()>& waiting) : m_name(name)
     {
+        const auto start = std::chrono::steady_clock::now();
+        bool told = false;
         for (;;) {
             int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             if (fd < 0)
                 return;  // a folder nobody can write to: the write fails anyway
-            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                if (errno != EWOULDBLOCK && errno != EINTR)
+                    break;  // no locks here (say NFS): go on as without one
+                if (stop_requested) {
+                    close(fd);
+                    m_stopped = true;
+                    return;
+                }
+                const auto waited = std::chrono::steady_clock::now() - start;
+                if (!told && waiting && waited >= std::chrono::milliseconds(wait_notice_ms)) {
+                    told = true;
+                    waiting();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(lock_poll_ms));
             }
             struct stat held, named;
             if (fstat(fd, &held) == 0 && stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
@@ -97,10 +121,12 @@ public:
     }
     lock(const lock&) = delete;
     lock& operator=(const lock&) = delete;
+    bool stopped() const { return m_stopped; }
 
 private:
     std::string m_name;
     int m_fd = -1;
+    bool m_stopped = false;
 };
 
 std::string reason(int error) { return std::strerror(error); }
@@ -176,13 +202,13 @@ std::string write_bytes(const std::string& target, const std::string& bytes)
     return write_whole(target, [&](int fd) { return write_all(fd, bytes.data(), bytes.size()); });
 }
 
-// Keeps the refused file at path + ".bad": the bytes already read, or
-// (too large to read) a copy streamed from the file. "" when kept.
+// Keeps the refused file at path + ".bad": the bytes already read when they
+// are the whole file, else a copy streamed from the file. "" when kept.
 std::string keep_aside(const std::string& path, const std::string& target, read_state state,
                        const std::string& bytes)
 {
     const std::string bad = resolve(path + ".bad");
-    if (state == FOUND)
+    if (state == FOUND && bytes.size() < static_cast<std::size_t>(max_size))
         return write_bytes(bad, bytes);
     descriptor in(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
@@ -204,7 +230,7 @@ read_state read(const std::string& path, std::string& bytes)
     if (stat(path.c_str(), &st) != 0)
         return errno == ENOENT ? MISSING : UNREADABLE;
     // Only a regular file is opened: a FIFO's open would wait for a writer.
-    if (!S_ISREG(st.st_mode) || st.st_size > max_size)
+    if (!S_ISREG(st.st_mode))
         return UNREADABLE;
     // Without blocking, in case something else took its name meanwhile.
     descriptor in(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -214,10 +240,13 @@ read_state read(const std::string& path, std::string& bytes)
         return UNREADABLE;
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        const std::size_t room = static_cast<std::size_t>(max_size) - bytes.size();
+        if (room == 0)
+            return FOUND;  // the rest is not kept
+        ssize_t n = ::read(in.get(), buffer, std::min(sizeof buffer, room));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(max_size)) {
+        if (n < 0) {
             bytes.clear();
             return UNREADABLE;
         }
@@ -228,11 +257,17 @@ read_state read(const std::string& path, std::string& bytes)
 }
 
 outcome update(const std::string& path, const std::function<bool(const std::string& bytes)>& accept,
-               const std::function<std::optional<std::string>(const std::string* bytes)>& change)
+               const std::function<std::optional<std::string>(const std::string* bytes)>& change,
+               const std::function<void()>& waiting)
 {
     outcome result;
     const std::string target = resolve(path);
-    lock held(target + ".lock");
+    lock held(target + ".lock", waiting);
+    if (held.stopped()) {
+        result.stopped = true;
+        result.why = "stopped while waiting for " + path;
+        return result;
+    }
 
     std::string bytes;
     read_state state = read(target, bytes);
@@ -258,5 +293,15 @@ outcome update(const std::string& path, const std::function<bool(const std::stri
         result.why = write_bytes(target, *next);
     result.saved = result.why.empty();
     return result;
+}
+
+void tell(const std::string& path, const outcome& done)
+{
+    if (done.kept_aside)
+        std::cout << "Kept the old " << path << " as " << path << ".bad ." << std::endl;
+    if (done.stopped)
+        std::cout << "Not saved: " << done.why << std::endl;
+    else if (!done.saved && !done.why.empty())
+        std::cout << "Could not save " << path << ": " << done.why << std::endl;
 }
 }

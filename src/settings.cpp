@@ -1,84 +1,103 @@
-// The options beside the window and resolution ones, read from the command
-// line, and the SDL environment they ask for.
+// The options table and its reader: "--name N" and "--name=N" alike, every
+// number read by the one whole-number reader, each value handed to the
+// module that owns it.
 #include "settings.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "display.h"
+#include "etc.h"
+#include "input.h"
+#include "progress.h"
+#include "volume.h"
+
 namespace settings {
-int scale = 1;
-int volume = 100;
-bool mute = false;
-bool joystick = true;
-
-const char* const help_lines =
-    "--scale N: show the picture in a window N times as large, N from 1 up to what fits the screen\n"
-    "--volume N: sound effects at N percent, 0 to 100 (default 100)\n"
-    "--mute: start with the sound off (M in play switches it)\n"
-    "--no-joystick: leave joysticks and game controllers alone\n";
-
 namespace {
+// The options given on the command line, which win over save/settings.
 std::set<std::string> taken;
 
-// A whole decimal number and nothing else.
-bool whole_number(const std::string& text, int& value)
-{
-    std::istringstream in(text);
-    in >> value;
-    return !in.fail() && in.peek() == std::istringstream::traits_type::eof();
-}
+const option options[] = {
+    {"--scale", OK_NUMBER, " N: show the picture in a window N times as large, N from 1 up to what fits the screen",
+     1, 100, 1, [](int n) { display::scale = n; }, nullptr},  // capped at what fits once the screen is known
+    {"--volume", OK_NUMBER, " N: sound effects at N percent, 0 to 100 (default 100)", 0, 100, 100,
+     [](int n) { volume::percent = n; }, nullptr},
+    {"--mute", OK_SWITCH, ": start with the sound off (M in play switches it)", 0, 0, 0,
+     [](int on) { volume::muted = on != 0; }, nullptr},
+    {"--no-joystick", OK_SWITCH, ": leave joysticks and game controllers alone", 0, 0, 0,
+     [](int on) { input::use_pads = on == 0; }, nullptr},
+    {"--level", OK_TEXT, " N: start at level N, when a game here has reached it", 0, 0, 0, nullptr,
+     [](const char* text) { progress::set_level_option(text); }},
+};
 
-// The value of the option `name` at argv[i], given as the next argument or
-// after "="; i moves past it.
-bool value_of(const std::string& name, int argc, char** argv, int& i, std::string& value)
+// The value of option o at argv[i], given as the next argument or after
+// "="; i moves past it. False when argv[i] is not o.
+bool value_of(const option& o, int argc, char** argv, int& i, std::string& value, bool& given)
 {
-    std::string arg = argv[i];
+    const std::string arg = argv[i], name = o.name;
+    given = false;
     if (arg == name) {
-        if (i + 1 >= argc) {
-            std::cout << name << " needs a number" << std::endl;
-            return false;
+        if (o.kind != OK_SWITCH && i + 1 < argc) {
+            value = argv[++i];
+            given = true;
         }
-        value = argv[++i];
         return true;
     }
     if (arg.compare(0, name.size() + 1, name + "=") == 0) {
         value = arg.substr(name.size() + 1);
+        given = true;
         return true;
     }
     return false;
 }
 
-void read_number(const std::string& name, const std::string& text, int low, int high, int& target)
+void accept(const option& o, int value)
 {
-    int n = 0;
-    if (!whole_number(text, n) || n < low || n > high) {
-        std::cout << name << " " << text << ": a whole number from " << low << " to " << high
-                  << " please; ignored" << std::endl;
+    o.take(value);
+    taken.insert(o.name);
+}
+
+void take(const option& o, bool given, const std::string& value)
+{
+    switch (o.kind) {
+    case OK_SWITCH:
+        if (given)
+            std::cout << o.name << "=" << value << ": " << o.name << " takes no value; ignored" << std::endl;
+        else
+            accept(o, 1);
+        return;
+    case OK_NUMBER: {
+        int n = 0;
+        if (!given)
+            std::cout << o.name << " needs a number" << std::endl;
+        else if (!whole_int(value, n) || n < o.low || n > o.high)
+            std::cout << o.name << " " << value << ": a whole number from " << o.low << " to " << o.high
+                      << " please; ignored" << std::endl;
+        else
+            accept(o, n);
         return;
     }
-    target = n;
-    taken.insert(name);
+    case OK_TEXT: o.take_text(given ? value.c_str() : ""); taken.insert(o.name); return;
+    }
 }
 }
 
 void read(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        if (arg == "--mute" || arg == "--no-joystick" || arg == "--window" || arg == "--fullscreen")
+        const std::string arg = argv[i];
+        // The shell reads these two; they win over save/settings all the same.
+        if (arg == "--window" || arg == "--fullscreen")
             taken.insert(arg);
-        if (arg == "--mute")
-            mute = true;
-        else if (arg == "--no-joystick")
-            joystick = false;
-        else if (value_of("--scale", argc, argv, i, value))
-            // Capped at what fits once the screen is known.
-            read_number("--scale", value, 1, 100, scale);
-        else if (value_of("--volume", argc, argv, i, value))
-            read_number("--volume", value, 0, 100, volume);
+        for (const option& o : options) {
+            std::string value;
+            bool given = false;
+            if (value_of(o, argc, argv, i, value, given)) {
+                take(o, given, value);
+                break;
+            }
+        }
     }
 }
 
@@ -87,15 +106,19 @@ bool given(const std::string& option) { return taken.count(option) != 0; }
 void reset()
 {
     taken.clear();
-    scale = 1;
-    volume = 100;
-    mute = false;
-    joystick = true;
+    for (const option& o : options) {
+        if (o.kind == OK_TEXT)
+            o.take_text(nullptr);
+        else
+            o.take(o.kind == OK_SWITCH ? 0 : o.initial);
+    }
 }
 
-void prepare_environment()
+std::string help_lines()
 {
-    if (joystick)
-        setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+    std::string lines;
+    for (const option& o : options)
+        lines += std::string(o.name) + o.help + "\n";
+    return lines;
 }
 }

@@ -10,6 +10,7 @@
 
 #include "dirs.h"
 #include "display.h"
+#include "etc.h"
 #include "input.h"
 #include "key_bindings.h"
 #include "save_file.h"
@@ -34,10 +35,8 @@ bool wanted_full_screen = true;
 // A whole number from low to high and nothing else.
 std::optional<int> number(const std::string& text, int low, int high)
 {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const int n = std::stoi(text);
-    if (n < low || n > high)
+    int n = 0;
+    if (!whole_int(text, n) || n < low || n > high)
         return std::nullopt;
     return n;
 }
@@ -64,8 +63,8 @@ bool take_loudness(const std::optional<T>& value, T& target)
     return true;
 }
 
-bool take_volume(const std::string& v) { return take_loudness(number(v, 0, 100), settings::volume); }
-bool take_mute(const std::string& v) { return take_loudness(on_off(v), settings::mute); }
+bool take_volume(const std::string& v) { return take_loudness(number(v, 0, 100), volume::percent); }
+bool take_mute(const std::string& v) { return take_loudness(on_off(v), volume::muted); }
 
 bool take_full_screen(const std::string& v)
 {
@@ -96,7 +95,7 @@ bool take_scale(const std::string& v)
     if (SDL_GetVideoSurface())
         display::set_scale(*n);
     else
-        settings::scale = *n;
+        display::scale = *n;
     return true;
 }
 
@@ -143,10 +142,10 @@ bool take_aids(const std::string& v)
 std::string give_aids() { return on_off_text(aids.get ? aids.get() : aids.default_on); }
 
 const setting table[] = {
-    {"volume", "100", take_volume, [] { return std::to_string(settings::volume); }},
-    {"mute", "off", take_mute, [] { return on_off_text(settings::mute); }},
+    {"volume", "100", take_volume, [] { return std::to_string(volume::percent); }},
+    {"mute", "off", take_mute, [] { return on_off_text(volume::muted); }},
     {"full_screen", "on", take_full_screen, give_full_screen},
-    {"scale", "1", take_scale, [] { return std::to_string(settings::scale); }},
+    {"scale", "1", take_scale, [] { return std::to_string(display::scale); }},
     {"key_thrust", "up", take_key<key_bindings::A_THRUST>, give_key<key_bindings::A_THRUST>},
     {"key_left", "left", take_key<key_bindings::A_LEFT>, give_key<key_bindings::A_LEFT>},
     {"key_right", "right", take_key<key_bindings::A_RIGHT>, give_key<key_bindings::A_RIGHT>},

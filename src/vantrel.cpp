@@ -2,6 +2,7 @@
 // shut-down, the title screen, the play loop, level
 // descriptions, screenshots and the hi-score table.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <list>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,6 +38,7 @@
 #include "pause.h"
 #include "play_view.h"
 #include "progress.h"
+#include "records.h"
 #include "save_file.h"
 #include "score_table.h"
 #include "settings.h"
@@ -84,12 +85,15 @@ bool has_arg(int argc, char** argv, const std::string& wanted)
 }
 
 // A decimal int as a stream reads it: leading white space, a sign, digits;
-// the rest is ignored. Empty text, no number or overflow fail.
-bool read_int(const std::string& s, int& value)
+// the rest is ignored. Empty text, no number or a number too long fail.
+bool resolution_number(const std::string& s, int& value)
 {
-    std::istringstream in(s);
-    in >> value;
-    return !in.fail();
+    std::size_t at = 0;
+    while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at])))
+        ++at;
+    if (at + 1 < s.size() && s[at] == '+' && std::isdigit(static_cast<unsigned char>(s[at + 1])))
+        ++at;
+    return read_int(s, at, value);
 }
 
 // "-r<width>x<height>" anywhere in arg: its first '-' directly followed by
@@ -104,10 +108,13 @@ void try_resolution(const std::string& arg)
         return;
     int w = 0;
     int h = 0;
-    if (!read_int(arg.substr(r + 1, x - r - 1), w) || !read_int(arg.substr(x + 1), h))
+    if (!resolution_number(arg.substr(r + 1, x - r - 1), w) || !resolution_number(arg.substr(x + 1), h))
         return;
     std::cout << "Resolution: " << w << "x" << h << std::endl;
-    if (w > 299 && h > 199) {
+    if (w > display::max_side || h > display::max_side) {
+        std::cout << w << "x" << h << " is too large: at most " << display::max_side << "x" << display::max_side
+                  << "; ignored" << std::endl;
+    } else if (w > 299 && h > 199) {
         flags::width = w;
         flags::height = h;
     } else {
@@ -142,7 +149,12 @@ void catch_stop_signals()
         if (replaced_handlers[i] == SIG_IGN)
             std::signal(stop_signals[i], SIG_IGN);
     }
-    replaced_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+}
+
+void release_pipe_signal()
+{
+    if (replaced_pipe_handler != SIG_ERR)
+        std::signal(SIGPIPE, replaced_pipe_handler);
 }
 
 void release_stop_signals()
@@ -151,8 +163,6 @@ void release_stop_signals()
         if (replaced_handlers[i] != SIG_ERR)
             std::signal(stop_signals[i], replaced_handlers[i]);
     }
-    if (replaced_pipe_handler != SIG_ERR)
-        std::signal(SIGPIPE, replaced_pipe_handler);
 }
 
 // With no display at all SDL falls back to a video driver that shows
@@ -174,8 +184,7 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl
-                  << settings::help_lines << progress::help_line << settings_file::help_line << std::flush;
+        std::cout << help_text << std::endl << settings::help_lines() << settings_file::help_line << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -189,12 +198,12 @@ bool process_args(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         try_resolution(argv[i]);
     settings::read(argc, argv);
-    progress::take_args(argc, argv);
     return false;
 }
 
-bool do_title_screen(SDL_Surface* screen)
+bool do_title_screen(SDL_Surface* screen, int* start_level)
 {
+    const int levels = count_levels(dirs::level_file);
     // Left idle, the title plays the demos and then shows itself again.
     for (;;) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
@@ -210,7 +219,7 @@ bool do_title_screen(SDL_Surface* screen)
         text::draw("Press (almost) any key to start", screen, x + 300, y + 300, white);
         text::draw("Or escape to quit", screen, x + 300, y + 315, white);
         text::draw(options_screen::title_line, screen, x + 460, y + 315, white);
-        progress::draw_continue_line(screen, x + 300, y + 330);
+        text::draw(progress::continue_line(levels), screen, x + 300, y + 330, white);
         SDLKey key;
         if (!demo::wait_title_key(screen, key))
             continue;
@@ -219,7 +228,8 @@ bool do_title_screen(SDL_Surface* screen)
             options_screen::run(screen);
             continue;
         }
-        progress::title_key(key);
+        if (start_level && key != SDLK_ESCAPE)
+            *start_level = progress::title_start(key, levels);
         return key == SDLK_ESCAPE;
     }
 }
@@ -249,7 +259,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
             start = nl + 1;
             ++i;
         }
-        progress::draw_records(screen, description, left, top + gap * (i + 1));
+        text::draw(records::line_for(description), screen, left, top + gap * (i + 1), white);
         text::draw("Press any key", screen, 20, 420, white);
         // While the player reads, so that D shows its demo at once.
         demo::prepare();
@@ -321,6 +331,8 @@ std::optional<entry> new_entry;
 
 // Why the last save failed, in words for the table screen; "" after a save.
 std::string save_problem;
+// Under the table while a save waits for another game's lock.
+const char* const waiting_line = "Waiting for another game to save...";
 
 // True once per generation for the cache whose stamp is filled_in.
 bool first_use(int& filled_in)
@@ -381,6 +393,13 @@ void enter_name(SDL_Surface* screen, std::string& name, int pos)
         if (sym == SDLK_RETURN)
             return;
     }
+}
+
+// A line centred under the table.
+void show_line_under_table(SDL_Surface* screen, const std::string& line)
+{
+    const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
+    text::draw(line, screen, std::max(0, (screen->w - text::width(line)) / 2), row_y(num + 1), white);
 }
 }
 
@@ -454,7 +473,18 @@ void save_scores()
             scores() = s;
             people() = p;
             return in ? std::optional<std::string>(score_table::text(s, p)) : std::nullopt;
+        },
+        [] {
+            if (SDL_Surface* screen = SDL_GetVideoSurface()) {
+                show_line_under_table(screen, waiting_line);
+                SDL_UpdateRect(screen, 0, 0, 0, 0);
+            }
         });
+    if (done.stopped) {
+        // The entry is not written; the game is ending.
+        std::cout << "Not saved: " << done.why << std::endl;
+        return;
+    }
     if (done.kept_aside)
         std::cout << "Kept the old " << dirs::hiscore_file << " as " << bad_file << " ." << std::endl;
     if (done.keep_failed)
@@ -473,10 +503,8 @@ void draw(SDL_Surface* screen)
         text::draw(people()[i], screen, mid + people_left_off, row_y(i), white);
         text::draw(int2str(scores()[i]), screen, mid + score_left_off, row_y(i), white);
     }
-    if (!save_problem.empty()) {
-        const std::string line = "The table could not be saved: " + save_problem;
-        text::draw(line, screen, std::max(0, (screen->w - text::width(line)) / 2), row_y(num + 1), white);
-    }
+    if (!save_problem.empty())
+        show_line_under_table(screen, "The table could not be saved: " + save_problem);
 }
 
 void new_score(SDL_Surface* screen, int s)
@@ -678,7 +706,7 @@ void start_values(game& g)
 }
 }
 
-void play_game(SDL_Surface* screen)
+void play_game(SDL_Surface* screen, int start_level)
 {
     fill_black(screen, screen->w, screen->h);
     const int screen_w = screen->w, screen_h = screen->h;
@@ -691,7 +719,7 @@ void play_game(SDL_Surface* screen)
     play_view shown(screen);
     start_values(g);
     level_loader levels(dirs::level_file);
-    progress::game_run run(levels, the_arena);
+    progress::game_run run(levels, the_arena, start_level);
 
     bool dont_stop = true;
 
@@ -732,7 +760,8 @@ void play_game(SDL_Surface* screen)
             pacing::rest_of_frame(old_time);
         }
 
-        if (the_arena.level_complete()) {
+        // Only a level played now: past the last one, the last stays complete.
+        if (loaded && the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
             run.complete(screen, view, g.m_player_status.score);
             g.m_player_status.shield = MAX_SHIELD;
@@ -743,10 +772,13 @@ void play_game(SDL_Surface* screen)
 
 int SDL_main(int argc, char** argv)
 {
+    // Before the first line is printed: a standard output closed early
+    // (vantrel | head) makes writes fail quietly instead of ending the game.
+    replaced_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+    do_later release_pipe(release_pipe_signal);
     if (process_args(argc, argv))
         return 0;
     try {
-        settings::prepare_environment();
         // The audio starts apart, with the sound below: without it the game runs silent.
         if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
@@ -764,6 +796,7 @@ int SDL_main(int argc, char** argv)
         do_later release_signals(release_stop_signals);
         // The kept settings, where the command line did not set them.
         settings_file::load(flags::fullscreen);
+        display::fit_resolution(flags::width, flags::height);
         display::prepare(flags::width, flags::height);
         input::open_pads();
         do_later close_pads(input::close_pads);
@@ -787,10 +820,11 @@ int SDL_main(int argc, char** argv)
         volume::apply();
         SDL_ShowCursor(SDL_DISABLE);
         // --level starts a game at once.
-        if (progress::game_asked())
-            play_game(screen);
-        while (!do_title_screen(screen))
-            play_game(screen);
+        if (progress::level_asked())
+            play_game(screen, progress::level_option_start(count_levels(dirs::level_file)));
+        int start_level = 1;
+        while (!do_title_screen(screen, &start_level))
+            play_game(screen, start_level);
     } catch (...) {
     }
     return 0;

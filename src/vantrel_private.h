@@ -24,11 +24,13 @@ extern "C" void on_stop_signal(int);
 // Reads the options; true when the program ends at once ("--help",
 // "--show-dirs").
 bool process_args(int argc, char** argv);
-// True when Escape is pressed.
-bool do_title_screen(SDL_Surface* screen);
+// True when Escape is pressed; any other key sets start_level, when given,
+// to the level the next game starts at.
+bool do_title_screen(SDL_Surface* screen, int* start_level = nullptr);
 void show_description(SDL_Surface* screen, const std::string& description);
 void do_printscreen(SDL_Surface* screen);
-void play_game(SDL_Surface* screen);
+// One game from start_level (the levels before it built and passed over).
+void play_game(SDL_Surface* screen, int start_level = 1);
 
 namespace hi_scores {
 void load_scores(std::vector<int>& score, std::vector<std::string>& people);

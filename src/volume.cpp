@@ -6,10 +6,12 @@
 #include <SDL_mixer.h>
 
 #include "etc.h"
-#include "settings.h"
 #include "sound.h"
 
 namespace volume {
+int percent = 100;
+bool muted = false;
+
 int chunk_volume(int percent, bool muted)
 {
     if (muted)
@@ -20,7 +22,7 @@ int chunk_volume(int percent, bool muted)
 
 void apply()
 {
-    const int v = chunk_volume(settings::volume, settings::mute);
+    const int v = chunk_volume(percent, muted);
     for (auto& entry : sound::sounds) {
         if (entry.second)
             Mix_VolumeChunk(entry.second, v);
@@ -29,7 +31,7 @@ void apply()
 
 void toggle_mute()
 {
-    settings::mute = !settings::mute;
+    muted = !muted;
     apply();
 }
 }

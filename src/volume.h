@@ -4,6 +4,11 @@
 #define VANTREL_VOLUME_H
 
 namespace volume {
+// Every effect's loudness in percent, 0 to 100 (--volume), and the mute
+// switch (--mute, M).
+extern int percent;
+extern bool muted;
+
 // The mixer's volume for an effect at percent (0 to 100) and mute; the
 // mixer's full 128 at 100 and not muted.
 int chunk_volume(int percent, bool muted);

@@ -60,11 +60,11 @@ TEST_F(display_prepare, sets_the_scaling_unless_the_user_did)
         unsetenv("SDL12COMPAT_SCALE_METHOD");
         if (c.user_scaling)
             setenv("SDL12COMPAT_WINDOW_SCALING", c.user_scaling, 1);
-        settings::scale = c.scale;
+        display::scale = c.scale;
         testing::internal::CaptureStdout();
         display::prepare(640, 480);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(settings::scale, c.capped);
+        EXPECT_EQ(display::scale, c.capped);
         const char* scaling = std::getenv("SDL12COMPAT_WINDOW_SCALING");
         if (c.scaling) {
             ASSERT_NE(scaling, nullptr);
@@ -73,5 +73,32 @@ TEST_F(display_prepare, sets_the_scaling_unless_the_user_did)
             EXPECT_EQ(scaling, nullptr);
         }
         EXPECT_EQ(out.find("does not fit the screen") != std::string::npos, c.told) << out;
+    }
+}
+
+// On the dummy driver's 1024 x 768 desktop: a resolution larger either way
+// is refused with a line and the game runs at 640 x 480.
+TEST_F(display_prepare, a_resolution_larger_than_the_desktop_is_refused)
+{
+    struct {
+        int w, h, expected_w, expected_h;
+        bool told;
+    } cases[] = {
+        {640, 480, 640, 480, false},
+        {1024, 768, 1024, 768, false},
+        {1025, 768, 640, 480, true},
+        {800, 769, 640, 480, true},
+        {8192, 8192, 640, 480, true},
+    };
+    for (auto& c : cases) {
+        int w = c.w, h = c.h;
+        testing::internal::CaptureStdout();
+        display::fit_resolution(w, h);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(w, c.expected_w) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.expected_h) << c.w << "x" << c.h;
+        EXPECT_EQ(out, c.told ? "-r" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                    " is larger than the screen (1024x768); using 640x480\n"
+                              : "");
     }
 }

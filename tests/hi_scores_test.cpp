@@ -1,6 +1,8 @@
 // The hi-score table: reading and writing save/scores, drawing the table,
 // the name entry of a new score, and the steps of the fireworks.
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -21,6 +24,7 @@
 
 #include "dirs.h"
 #include "etc.h"
+#include "save_file.h"
 #include "sound.h"
 #include "test_support.h"
 #include "text.h"
@@ -158,6 +162,9 @@ std::vector<read_case> read_cases()
          good_people},
         {"ten_lines_then_empty_line_then_junk", true, ten + "\nnot a score line\nx\n", false,
          good_scores, good_people},
+        // Only what the table reads is kept in memory: the first lines.
+        {"ten_lines_then_empty_line_then_a_megabyte", true,
+         ten + "\n" + std::string(save_file::max_size, 'x') + "\n", false, good_scores, good_people},
         {"carriage_returns_end_the_number", true, ten_crlf, false, good_scores,
          std::vector<std::string>(good_people)},
         {"unsorted_keeps_its_order", true, good_lines(5, 10) + good_lines(0, 5), false,
@@ -545,6 +552,39 @@ TEST_F(hi_scores_test, a_new_entry_that_another_game_has_pushed_out_is_not_writt
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(read_file(dirs::hiscore_file), table_text(std::vector<std::string>(10, "Max"), high));
     EXPECT_EQ(hi_scores::scores(), high);
+}
+
+// Another game holds the table's lock for long: the table screen says so
+// under the table, and a stop asked for meanwhile ends the game at once
+// with the entry not written and standard output saying so.
+TEST_F(hi_scores_test, a_save_waiting_for_another_game_says_so_and_a_stop_leaves_it_unsaved)
+{
+    write_file(dirs::hiscore_file, good_lines(0, 10));
+    hi_scores::scores();
+    lock_holder other(path(dirs::hiscore_file), 30);
+    const std::string waiting = "Waiting for another game to save...";
+    std::string shown;
+    auto before = std::signal(SIGTERM, on_stop_signal);
+    std::thread stop([&] {
+        // Past the few seconds after which the wait is told.
+        std::this_thread::sleep_for(std::chrono::milliseconds(save_file::wait_notice_ms + 600));
+        shown = text_at(m_screen, (640 - 8 * static_cast<int>(waiting.size())) / 2, row_y(11), waiting.size());
+        kill(getpid(), SIGTERM);
+    });
+    testing::internal::CaptureStdout();
+    bool left = false;
+    try {
+        enter(m_screen, "Al", 950);
+    } catch (stopped&) {
+        left = true;
+    }
+    stop.join();
+    std::signal(SIGTERM, before);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(left);
+    EXPECT_EQ(shown, waiting);
+    EXPECT_EQ(out, "Not saved: stopped while waiting for save/scores\n");
+    EXPECT_EQ(read_file(dirs::hiscore_file), good_lines(0, 10));
 }
 
 TEST_F(hi_scores_test, a_linked_table_gets_the_entry_through_the_link)

@@ -1,8 +1,10 @@
 // The input module through the real SDL stack: a virtual game controller
 // of SDL 2 (the library the SDL 1.2 layer runs on, opened here by name) is
-// attached before the pads are opened and moved by the tests; its events
-// come through the 1.2 layer's queue like a real pad's. Keyboard events
-// are pushed onto the same queue.
+// attached before the pads are opened, as a pad plugged in before the game
+// starts, and moved by the tests; its events come through the 1.2 layer's
+// queue like a real pad's. The tests start only SDL 2's joysticks, in which
+// the virtual pad lives: the game controllers and the pad layout are the
+// game's to ask for. Keyboard events are pushed onto the same queue.
 #include <cstdlib>
 #include <ostream>
 #include <functional>
@@ -52,7 +54,6 @@ struct sdl2 {
 
 // SDL 2's numbers.
 const Uint32 sdl2_init_joystick = 0x200;
-const Uint32 sdl2_init_gamecontroller = 0x2000;
 const int sdl2_type_gamecontroller = 1;
 const int stick_x = 0, stick_y = 1;
 
@@ -79,13 +80,12 @@ protected:
         // The dummy video driver's window never has the focus; SDL 2 drops
         // pad input without focus unless told otherwise.
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 1);
         run_dir_test::SetUp();
         settings::reset();
         input::forget_held();
         if (!m_sdl2.load())
             GTEST_SKIP() << "SDL 2 or its virtual joystick is not there: " << dlerror();
-        ASSERT_EQ(m_sdl2.init_subsystem(sdl2_init_joystick | sdl2_init_gamecontroller), 0);
+        ASSERT_EQ(m_sdl2.init_subsystem(sdl2_init_joystick), 0);
         m_index = m_sdl2.attach_virtual(sdl2_type_gamecontroller, 6, 15, 0);
         ASSERT_GE(m_index, 0);
         m_pad = m_sdl2.open(m_index);
@@ -98,7 +98,7 @@ protected:
         if (m_pad) {
             m_sdl2.close(m_pad);
             m_sdl2.detach_virtual(m_index);
-            m_sdl2.quit_subsystem(sdl2_init_joystick | sdl2_init_gamecontroller);
+            m_sdl2.quit_subsystem(sdl2_init_joystick);
         }
         settings::reset();
         run_dir_test::TearDown();
@@ -251,13 +251,73 @@ TEST_F(input_test, start_pauses_buttons_count_as_keys_and_no_joystick_ignores_th
     EXPECT_EQ(input::wait_press(), SDLK_ESCAPE);
     input::close_pads();
 
-    settings::joystick = false;
+    input::use_pads = false;
     input::open_pads();
     m_sdl2.set_button(m_pad, input::PB_A, 1);
     m_sdl2.set_axis(m_pad, stick_x, -30000);
     controls untouched = {false, false, false, false, false};
     read(untouched);
     EXPECT_EQ(of(untouched), none);
+}
+
+// A pad plugged in after the pads were opened is opened as poll notices it,
+// and the pad that was there before still works.
+TEST_F(input_test, a_pad_plugged_in_later_is_picked_up)
+{
+    input::open_pads();
+    const int later = m_sdl2.attach_virtual(sdl2_type_gamecontroller, 6, 15, 0);
+    ASSERT_GE(later, 0);
+    void* pad = m_sdl2.open(later);
+    ASSERT_NE(pad, nullptr);
+    // Polled until the game has the pad open; it looks twice a second.
+    controls f = {false, false, false, false, false};
+    for (int tries = 0; tries < 300 && SDL_NumJoysticks() < 2; ++tries)
+        read(f);
+    EXPECT_EQ(SDL_NumJoysticks(), 2);
+    auto pauses = [&](void* which) {
+        m_sdl2.set_button(which, input::PB_START, 1);
+        std::vector<input::command> seen = read(f);
+        m_sdl2.set_button(which, input::PB_START, 0);
+        read(f);
+        return seen == std::vector<input::command>{input::C_PAUSE};
+    };
+    EXPECT_TRUE(pauses(pad)) << "the pad plugged in later";
+    EXPECT_TRUE(pauses(m_pad)) << "the pad there before";
+    m_sdl2.close(pad);
+    m_sdl2.detach_virtual(later);
+}
+
+// The standard pad layout is asked of the 1.2 layer unless the user chose,
+// and not with --no-joystick.
+TEST_F(input_test, the_pad_layout_is_asked_for_unless_the_user_chose)
+{
+    const char* var = "SDL12COMPAT_USE_GAME_CONTROLLERS";
+    struct {
+        const char* user;  // null: not set
+        bool joystick;
+        const char* expected;
+    } cases[] = {
+        {nullptr, true, "1"},
+        {"0", true, "0"},
+        {nullptr, false, nullptr},
+    };
+    for (auto& c : cases) {
+        if (c.user)
+            setenv(var, c.user, 1);
+        else
+            unsetenv(var);
+        input::use_pads = c.joystick;
+        input::open_pads();
+        const char* now = std::getenv(var);
+        if (c.expected) {
+            ASSERT_NE(now, nullptr);
+            EXPECT_STREQ(now, c.expected);
+        } else {
+            EXPECT_EQ(now, nullptr);
+        }
+        input::close_pads();
+    }
+    unsetenv(var);
 }
 
 // Alt+Enter and F11 switch full screen and are not passed on; Return alone

@@ -37,6 +37,7 @@
 #include "pause.h"
 #include "screen_fixture.h"
 #include "settings.h"
+#include "volume.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -1638,13 +1639,50 @@ TEST_F(pause_test, o_in_the_pause_opens_the_options_and_a_key_bound_there_works_
     key_bindings::reset();
 }
 
+// The window mapped again, uncovered or resized while paused (its picture
+// gone black meanwhile): the pause is shown again at once.
+TEST_F(pause_test, the_pause_is_drawn_again_when_the_window_is_shown_again)
+{
+    const struct {
+        const char* name;
+        SDL_Event event;
+    } cases[] = {
+        {"uncovered", [] { SDL_Event e = {}; e.type = SDL_VIDEOEXPOSE; return e; }()},
+        {"resized", [] { SDL_Event e = {}; e.type = SDL_VIDEORESIZE; e.resize.w = 640; e.resize.h = 480; return e; }()},
+        {"mapped", [] { SDL_Event e = {}; e.type = SDL_ACTIVEEVENT; e.active.gain = 1; e.active.state = SDL_APPACTIVE; return e; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int polls = 0;
+        rgba seen = {0, 0, 0, 0};
+        m_script.after_frame = [&](int n) {
+            if (n == 3)
+                push_key_down(SDLK_p);
+            if (last_delay() != poll_ms)
+                return;
+            ++polls;
+            if (polls == 2) {
+                SDL_FillRect(m_screen, nullptr, 0);
+                SDL_Event e = c.event;
+                SDL_PushEvent(&e);
+            }
+            if (polls == 4) {
+                seen = pixel_rgba(m_screen, 320, 240 - 80);
+                push_key_down(SDLK_ESCAPE);
+            }
+        };
+        play();
+        EXPECT_EQ(seen, rgb(16, 16, 48));
+    }
+}
+
 // M in play switches the sound off and on again; the game plays on.
 TEST_F(pause_test, m_in_play_switches_the_sound)
 {
     std::vector<bool> muted;
     m_script.after_frame = [&](int n) {
         if (n >= 2 && n <= 4)
-            muted.push_back(settings::mute);
+            muted.push_back(volume::muted);
         if (n == 2 || n == 3)
             push_key_down(SDLK_m);
         if (n == 4)

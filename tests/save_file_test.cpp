@@ -1,11 +1,13 @@
 // Tests of the files the game writes in save/: reading without blocking,
 // whole writes, keeping a refused file aside, links and the lock.
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,12 +16,14 @@
 #include <unistd.h>
 
 #include "save_file.h"
+#include "etc.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+typedef void (*signal_handler_t)(int);
 const char* const file = "save/scores";
 
 bool accept_all(const std::string&) { return true; }
@@ -68,7 +72,7 @@ TEST_F(save_file_test, reads_only_a_regular_file_and_never_blocks)
         {"save/plain", save_file::FOUND, 10},
         {"save/empty", save_file::FOUND, 0},
         {"save/largest", save_file::FOUND, static_cast<std::size_t>(save_file::max_size)},
-        {"save/too_large", save_file::UNREADABLE, 0},
+        {"save/too_large", save_file::FOUND, static_cast<std::size_t>(save_file::max_size)},  // its start
         {"save/folder", save_file::UNREADABLE, 0},
         {"save/fifo", save_file::UNREADABLE, 0},
         {"save/link", save_file::FOUND, 10},
@@ -125,15 +129,25 @@ TEST_F(save_file_test, a_refused_file_is_kept_aside_before_it_is_replaced)
     EXPECT_EQ(read_file(file), "new\n");
 }
 
-TEST_F(save_file_test, a_file_too_large_to_read_is_kept_aside_whole)
+// A file longer than what is kept in memory: its start is what the reader
+// judges; refused, the whole file is kept aside, not only its start.
+TEST_F(save_file_test, a_file_longer_than_what_is_read_is_judged_by_its_start_and_kept_aside_whole)
 {
-    std::string large(save_file::max_size + 3, 'y');
+    std::string large = "start\n" + std::string(save_file::max_size, 'y');
     write_file(file, large);
     std::optional<std::string> given;
-    save_file::outcome out = save_file::update(file, accept_all, replace_with{"new\n", &given});
+    save_file::outcome out = save_file::update(file, refuse_all, replace_with{"new\n", &given});
     EXPECT_TRUE(out.kept_aside);
     EXPECT_TRUE(out.saved);
     EXPECT_EQ(read_file("save/scores.bad"), large);
+
+    write_file(file, large);
+    std::string seen;
+    out = save_file::update(
+        file, [&](const std::string& bytes) { seen = bytes; return true; }, replace_with{"new\n", &given});
+    EXPECT_FALSE(out.kept_aside);
+    EXPECT_EQ(seen, large.substr(0, save_file::max_size));
+    EXPECT_EQ(read_file(file), "new\n");
 }
 
 TEST_F(save_file_test, without_its_copy_a_refused_file_is_not_replaced)
@@ -249,4 +263,46 @@ TEST_F(save_file_test, two_processes_updating_at_once_lose_nothing)
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(2 * rounds));
     EXPECT_EQ(save_names(), std::set<std::string>{"scores"});
 }
+}
+
+// What the game's handler of the stop signals does.
+extern "C" void note_stop(int) { stop_requested = 1; }
+
+// Another game holds the lock: a stop signal is answered while waiting,
+// nothing is written and the outcome says why; a long wait is told once,
+// and the save goes on when the other lets go.
+TEST_F(save_file_test, a_game_waiting_for_another_answers_a_stop_and_tells_a_long_wait)
+{
+    write_file(file, "the other's table\n");
+    std::optional<std::string> given;
+    {
+        lock_holder other(path(file));
+        signal_handler_t before = std::signal(SIGTERM, note_stop);
+        std::thread stop([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), SIGTERM);
+        });
+        save_file::outcome out = save_file::update(file, accept_all, replace_with{"mine\n", &given});
+        stop.join();
+        std::signal(SIGTERM, before);
+        EXPECT_TRUE(out.stopped);
+        EXPECT_FALSE(out.saved);
+        EXPECT_EQ(out.why, "stopped while waiting for save/scores");
+        EXPECT_FALSE(given) << "the change is never asked for";
+        testing::internal::CaptureStdout();
+        save_file::tell(file, out);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not saved: stopped while waiting for save/scores\n");
+    }
+    stop_requested = 0;
+    EXPECT_EQ(read_file(file), "the other's table\n");
+
+    lock_holder other(path(file));
+    int told = 0;
+    save_file::outcome out = save_file::update(file, accept_all, replace_with{"mine\n", &given}, [&] {
+        ++told;
+        other.release();
+    });
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(out.saved);
+    EXPECT_EQ(read_file(file), "mine\n");
 }

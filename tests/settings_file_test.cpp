@@ -8,7 +8,9 @@
 
 #include "input.h"
 #include "key_bindings.h"
+#include "display.h"
 #include "settings.h"
+#include "volume.h"
 #include "settings_file.h"
 #include "test_support.h"
 
@@ -98,10 +100,10 @@ TEST_F(settings_file_test, lines_set_their_settings_and_the_rest_is_ignored_with
         m_full_screen = true;
         write_file("save/settings", c.bytes);
         const std::string out = load();
-        EXPECT_EQ(settings::volume, c.expected.volume);
-        EXPECT_EQ(settings::mute, c.expected.mute);
+        EXPECT_EQ(volume::percent, c.expected.volume);
+        EXPECT_EQ(volume::muted, c.expected.mute);
         EXPECT_EQ(m_full_screen, c.expected.full_screen);
-        EXPECT_EQ(settings::scale, c.expected.scale);
+        EXPECT_EQ(display::scale, c.expected.scale);
         EXPECT_EQ(key_bindings::key(key_bindings::A_THRUST), c.expected.thrust);
         EXPECT_EQ(key_bindings::key(key_bindings::A_LEFT), c.expected.left);
         EXPECT_EQ(key_bindings::pad_button(key_bindings::P_FIRE), c.expected.pad_fire);
@@ -126,7 +128,7 @@ TEST_F(settings_file_test, an_ignored_line_says_where_and_why)
 TEST_F(settings_file_test, without_the_file_the_defaults_stand)
 {
     EXPECT_EQ(load(), "");
-    EXPECT_EQ(settings::volume, 100);
+    EXPECT_EQ(volume::percent, 100);
     EXPECT_TRUE(m_full_screen);
     EXPECT_TRUE(key_bindings::keys_as_default());
     EXPECT_FALSE(file_exists("save/settings"));
@@ -146,10 +148,10 @@ TEST_F(settings_file_test, the_command_line_wins_and_is_not_saved)
     testing::internal::GetCapturedStdout();
     m_full_screen = false;  // as the shell's --window left it
     EXPECT_EQ(load(), "");
-    EXPECT_EQ(settings::volume, 50);
-    EXPECT_TRUE(settings::mute);
+    EXPECT_EQ(volume::percent, 50);
+    EXPECT_TRUE(volume::muted);
     EXPECT_FALSE(m_full_screen);
-    EXPECT_EQ(settings::scale, 2);
+    EXPECT_EQ(display::scale, 2);
     EXPECT_EQ(key_bindings::key(key_bindings::A_THRUST), SDLK_w) << "no option sets the keys";
     ASSERT_TRUE(settings_file::save({"key_thrust"}));
     EXPECT_EQ(read_file("save/settings"), "volume = 30\nmute = off\nfull_screen = on\nscale = 3\nkey_thrust = w\n");
@@ -189,7 +191,7 @@ TEST_F(settings_file_test, a_rewrite_changes_only_the_lines_of_the_settings_save
 TEST_F(settings_file_test, a_save_reads_back_as_saved)
 {
     write_file("save/settings", "colour = red\nvolume = loud\n");
-    settings::volume = 70;
+    volume::percent = 70;
     key_bindings::bind(key_bindings::A_FIRE, SDLK_RCTRL);
     key_bindings::bind_pad(key_bindings::P_BEAM, 9);
     ASSERT_TRUE(settings_file::save(settings_file::names()));
@@ -201,7 +203,7 @@ TEST_F(settings_file_test, a_save_reads_back_as_saved)
     restore();
     const std::string out = load();
     EXPECT_EQ(out, "save/settings line 1: no setting is named \"colour\"; ignored\n");
-    EXPECT_EQ(settings::volume, 70);
+    EXPECT_EQ(volume::percent, 70);
     EXPECT_EQ(key_bindings::key(key_bindings::A_FIRE), SDLK_RCTRL);
     EXPECT_EQ(key_bindings::pad_button(key_bindings::P_BEAM), 9);
     EXPECT_EQ(read_file("save/settings"), saved);
@@ -236,12 +238,12 @@ TEST_F(settings_file_test, a_file_that_is_not_text_is_set_aside_at_start)
         const std::string out = load();
         if (c.text) {
             EXPECT_EQ(out, "");
-            EXPECT_EQ(settings::volume, 30);
+            EXPECT_EQ(volume::percent, 30);
             EXPECT_FALSE(file_exists("save/settings.bad"));
             continue;
         }
         EXPECT_EQ(out, "save/settings is not text: kept as save/settings.bad ; the defaults are used.\n");
-        EXPECT_EQ(settings::volume, 100);
+        EXPECT_EQ(volume::percent, 100);
         EXPECT_EQ(read_file("save/settings.bad"), c.bytes);
         EXPECT_EQ(read_file("save/settings"), settings_file::rewritten("", {}));
     }

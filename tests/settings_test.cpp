@@ -1,13 +1,18 @@
 // The options beside the window and resolution ones: how the command line
-// sets them, what --help adds, and the environment asked of SDL.
+// sets them (in the modules that own them) and what --help adds.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "display.h"
+#include "input.h"
+#include "progress.h"
 #include "settings.h"
+#include "volume.h"
 #include "test_support.h"
 #include "vantrel_private.h"
 
@@ -52,6 +57,15 @@ TEST_F(settings_test, options_set_their_values_and_bad_values_are_refused)
         {{"--volume", "100"}, 1, 100, false, true, false},
         {{"--volume", "101"}, 1, 100, false, true, true},
         {{"--volume", "-1"}, 1, 100, false, true, true},
+        {{"--volume", " 3"}, 1, 100, false, true, true},
+        {{"--volume", "3 "}, 1, 100, false, true, true},
+        {{"--volume", "+3"}, 1, 100, false, true, true},
+        {{"--volume", ""}, 1, 100, false, true, true},
+        {{"--volume=abc"}, 1, 100, false, true, true},
+        {{"--volume", "99999999999"}, 1, 100, false, true, true},
+        {{"--scale=2", "--scale", "x"}, 2, 100, false, true, true},
+        {{"--mute=yes"}, 1, 100, false, true, true},
+        {{"--no-joystick=1"}, 1, 100, false, true, true},
         {{"--mute"}, 1, 100, true, true, false},
         {{"--no-joystick"}, 1, 100, false, false, false},
         {{"--window", "--scale", "2", "-r800x600", "--volume", "30", "--mute", "--no-joystick"}, 2, 30, true,
@@ -64,13 +78,18 @@ TEST_F(settings_test, options_set_their_values_and_bad_values_are_refused)
         testing::internal::CaptureStdout();
         EXPECT_FALSE(process_args(a.argc(), a.argv.data()));
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(settings::scale, c.scale);
-        EXPECT_EQ(settings::volume, c.volume);
-        EXPECT_EQ(settings::mute, c.mute);
-        EXPECT_EQ(settings::joystick, c.joystick);
-        bool refused = out.find("please; ignored") != std::string::npos ||
-                       out.find("needs a number") != std::string::npos;
+        EXPECT_EQ(display::scale, c.scale);
+        EXPECT_EQ(volume::percent, c.volume);
+        EXPECT_EQ(volume::muted, c.mute);
+        EXPECT_EQ(input::use_pads, c.joystick);
+        // A refusal is one line.
+        const bool refused = out.find("please; ignored") != std::string::npos ||
+                             out.find("needs a number") != std::string::npos ||
+                             out.find("takes no value; ignored") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << out;
+        if (refused) {
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        }
     }
     // The window options keep their meaning beside the new ones.
     args both({"--window", "--scale", "2", "-r800x600"});
@@ -94,40 +113,37 @@ TEST_F(settings_test, help_prints_its_text_and_then_a_line_per_new_option)
     ASSERT_NE(end, std::string::npos) << out;
     EXPECT_EQ(out.compare(0, 40, "\nIt's a game, you know how to play games"), 0);
     // The lines of other new options may follow these.
-    std::string added = out.substr(end + before.size(), std::string(settings::help_lines).size());
-    EXPECT_EQ(added, settings::help_lines);
-    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:"})
-        EXPECT_NE(("\n" + added).find(std::string("\n") + option), std::string::npos) << option;
-    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 4);
+    std::string added = out.substr(end + before.size());
+    const std::string table = settings::help_lines();
+    EXPECT_EQ(added.compare(0, table.size(), table), 0) << added;
+    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:", "--level N:"})
+        EXPECT_NE(("\n" + table).find(std::string("\n") + option), std::string::npos) << option;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
 }
 
-// The pad layout is asked for unless the user chose, and not with --no-joystick.
-TEST_F(settings_test, the_pad_layout_is_asked_for_unless_the_user_chose)
+// Every option of the table takes "--name N" and "--name=N" alike; --level
+// (read before only as "--level N") too.
+TEST_F(settings_test, every_option_takes_its_value_after_a_space_or_an_equals_sign)
 {
-    const char* var = "SDL12COMPAT_USE_GAME_CONTROLLERS";
-    struct {
-        const char* user;  // null: not set
-        bool joystick;
-        const char* expected;
+    const struct {
+        std::vector<std::string> words;
+        std::function<bool()> set;
     } cases[] = {
-        {nullptr, true, "1"},
-        {"0", true, "0"},
-        {nullptr, false, nullptr},
+        {{"--scale", "3"}, [] { return display::scale == 3; }},
+        {{"--scale=3"}, [] { return display::scale == 3; }},
+        {{"--volume", "7"}, [] { return volume::percent == 7; }},
+        {{"--volume=7"}, [] { return volume::percent == 7; }},
+        {{"--level", "3"}, [] { return progress::level_asked(); }},
+        {{"--level=3"}, [] { return progress::level_asked(); }},
+        {{"--window"}, [] { return !progress::level_asked() && display::scale == 1; }},
     };
     for (auto& c : cases) {
-        if (c.user)
-            setenv(var, c.user, 1);
-        else
-            unsetenv(var);
-        settings::joystick = c.joystick;
-        settings::prepare_environment();
-        const char* now = std::getenv(var);
-        if (c.expected) {
-            ASSERT_NE(now, nullptr);
-            EXPECT_STREQ(now, c.expected);
-        } else {
-            EXPECT_EQ(now, nullptr);
-        }
+        args a(c.words);
+        SCOPED_TRACE(a.words[1]);
+        settings::reset();
+        testing::internal::CaptureStdout();
+        process_args(a.argc(), a.argv.data());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(c.set());
     }
-    unsetenv(var);
 }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <csignal>
 
 #include "etc.h"
 #include "game.h"
@@ -33,8 +36,7 @@ const char* const help_text =
 
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
-const std::string help_output =
-    std::string(help_text) + settings::help_lines + progress::help_line + settings_file::help_line;
+const std::string help_output = std::string(help_text) + settings::help_lines() + settings_file::help_line;
 
 const char* const dirs_text =
     "Image directory: images\n"
@@ -76,6 +78,12 @@ const args_case args_cases[] = {
      true, 640, 480},
     {{"vantrel", "-r 800x 600"}, false, "Resolution: 800x600\n", true, 800, 600},
     {{"vantrel", "-r99999999999x600"}, false, "", true, 640, 480},
+    {{"vantrel", "-r+800x+600"}, false, "Resolution: 800x600\n", true, 800, 600},
+    {{"vantrel", "-r8192x8192"}, false, "Resolution: 8192x8192\n", true, 8192, 8192},
+    {{"vantrel", "-r16384x16384"}, false,
+     "Resolution: 16384x16384\n16384x16384 is too large: at most 8192x8192; ignored\n", true, 640, 480},
+    {{"vantrel", "-r800x8193"}, false, "Resolution: 800x8193\n800x8193 is too large: at most 8192x8192; ignored\n",
+     true, 640, 480},
     {{"vantrel", "-rabcx600"}, false, "", true, 640, 480},
     {{"vantrel", "-r800x600", "-r1024x768"}, false,
      "Resolution: 800x600\nResolution: 1024x768\n", true, 1024, 768},
@@ -321,5 +329,32 @@ TEST_F(screen_test, screenshots_are_numbered_from_zero_for_the_run)
         EXPECT_EQ(shot->w, 640);
         EXPECT_EQ(shot->h, 480);
         EXPECT_EQ(pixel_rgba(shot.get(), 5, 5).g, 20);
+    }
+}
+
+// The real program with its standard output closed before it starts (as
+// `vantrel --help | true` may): a write fails quietly instead of SIGPIPE
+// ending the program, from the very first line.
+TEST(command_line, a_closed_standard_output_ends_no_program)
+{
+    for (const char* option : {"--help", "--show-dirs"}) {
+        SCOPED_TRACE(option);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        close(out[0]);
+        fflush(stdout);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGPIPE, SIG_DFL);
+            dup2(out[1], 1);
+            execl(VANTREL_GAME, "vantrel", option, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }

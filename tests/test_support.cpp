@@ -1,16 +1,21 @@
 // Shared test fixtures: temporary run folders and event helpers.
 #include "test_support.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "debug.h"
 #include "etc.h"
 #include "png_fixture.h"
+#include "settings.h"
 
 #include <thread>
 #include <vector>
@@ -21,6 +26,8 @@ void run_dir_test::SetUp()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The options as at a start without any.
+    settings::reset();
     m_old_cwd = fs::current_path().string();
     char tmpl[] = "/tmp/vantrel_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -35,6 +42,7 @@ void run_dir_test::SetUp()
 void run_dir_test::TearDown()
 {
     stop_requested = 0;
+    settings::reset();
     SDL_Quit();
     fs::current_path(m_old_cwd);
     std::error_code ec;
@@ -269,4 +277,52 @@ key_feeder::~key_feeder()
 {
     m_stop = true;
     m_thread.join();
+}
+
+lock_holder::lock_holder(const std::string& path, int hold_s)
+{
+    int ready[2], release_pipe[2];
+    if (pipe(ready) != 0 || pipe(release_pipe) != 0)
+        return;
+    fflush(stdout);
+    m_pid = fork();
+    if (m_pid == 0) {
+        alarm(static_cast<unsigned>(hold_s));
+        close(ready[0]);
+        close(release_pipe[1]);
+        const std::string name = path + ".lock";
+        int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        char c = 'h';
+        if (write(ready[1], &c, 1) != 1)
+            _exit(1);
+        // Until told, or until the alarm ends the child (the kernel lets go).
+        while (read(release_pipe[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        unlink(name.c_str());
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release_pipe[0]);
+    m_release = release_pipe[1];
+    char c = 0;
+    // Held once the child says so.
+    while (read(ready[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    close(ready[0]);
+}
+
+void lock_holder::release()
+{
+    if (m_release >= 0)
+        close(m_release);
+    m_release = -1;
+}
+
+lock_holder::~lock_holder()
+{
+    release();
+    if (m_pid > 0)
+        waitpid(m_pid, nullptr, 0);
 }

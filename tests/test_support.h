@@ -57,6 +57,23 @@ std::ostream& operator<<(std::ostream& out, const rgba& c);
 void push_key_down(SDLKey sym, Uint16 unicode = 0);
 void push_key(SDLKey sym, Uint16 unicode = 0);
 
+// Another game holding the save routine's lock of path (path + ".lock") in
+// a child process, from construction until release() or, at the latest,
+// hold_s seconds; then it lets go as the save routine does.
+class lock_holder {
+public:
+    explicit lock_holder(const std::string& path, int hold_s = 10);
+    ~lock_holder();
+    lock_holder(const lock_holder&) = delete;
+    lock_holder& operator=(const lock_holder&) = delete;
+    // Tells the child to let go (safe from a signal-free callback).
+    void release();
+
+private:
+    int m_pid = -1;
+    int m_release = -1;  // the pipe's end whose closing lets go
+};
+
 // Presses the keys (Return with its character) every period_ms from
 // another thread while it lives, from after_ms on: for screens that drain
 // the queue before they wait for a key, and as a rescue from a screen that

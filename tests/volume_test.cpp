@@ -56,14 +56,14 @@ TEST_F(volume_apply, every_effect_follows_the_volume_and_the_mute_switch)
 {
     volume::apply();
     EXPECT_EQ(effects_volume(), MIX_MAX_VOLUME);
-    settings::volume = 25;
+    volume::percent = 25;
     volume::apply();
     EXPECT_EQ(effects_volume(), 32);
     volume::toggle_mute();
-    EXPECT_TRUE(settings::mute);
+    EXPECT_TRUE(volume::muted);
     EXPECT_EQ(effects_volume(), 0);
     volume::toggle_mute();
-    EXPECT_FALSE(settings::mute);
+    EXPECT_FALSE(volume::muted);
     EXPECT_EQ(effects_volume(), 32);
     // The per-play volume on the channel stays as it was.
     m_recorder.clear();
