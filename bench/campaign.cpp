@@ -23,6 +23,7 @@
 #include "movers.h"
 #include "person.h"
 #include "recorded_run.h"
+#include "weapons.h"
 
 namespace campaign {
 
@@ -307,9 +308,14 @@ public:
         k.beam = false;  // a press of Z acts once
         sight now;
         float vx, vy;
-        if (m_reflexes.decide(seen, now, vx, vy))
+        if (m_reflexes.decide(seen, now, vx, vy)) {
+            // The fall the picture does not show yet, and the thrust held since.
+            const float push = engine_types()[the_game().m_engine].thrust / calc_ship_mass();
+            vy += m_arena.gravity() * m_reflexes.late_seconds() - push * m_reflexes.thrust_since() * frame_ms / 1000.0f;
             k = m_held = decide(now, vx, vy, frame);
+        }
         m_reflexes.turned(static_cast<int>(k.right) - static_cast<int>(k.left));
+        m_reflexes.thrusted(k.up);
         return k;
     }
 
@@ -350,7 +356,17 @@ private:
                 break;
             }
         }
-        const waypoint& to = m_route.points[static_cast<size_t>(ahead)];
+        waypoint to = m_route.points[static_cast<size_t>(ahead)];
+        const int last = static_cast<int>(m_route.points.size()) - 1;
+        if (ahead == last && last >= 10) {
+            // At the end of the way: on out of the map the way it went.
+            const waypoint& before = m_route.points[static_cast<size_t>(last - 10)];
+            const float dx = to.x - before.x, dy = to.y - before.y, d = std::hypot(dx, dy);
+            if (d > 0) {
+                to.x += dx / d * 96;
+                to.y += dy / d * 96;
+            }
+        }
         const float pace = rec_speed(m_at);
         keys k = steer(s, vx, vy, to.x, to.y, towing ? std::min(pace + 15, 40.0f) : pace + 25, towing ? 0.3f : 0.6f);
         if (g && (g->kind == G_PRESS || g->kind == G_KILL)) {
@@ -366,7 +382,10 @@ private:
         } else if (g && g->kind == G_SINK && s.by > 0) {
             // The ball's centre onto where the recording's went down.
             k = steer(s, vx, vy, g->x - (s.bx - s.x), g->y + 8 - (s.by - s.y), 20, 0.2f);
-        } else if (g && (g->kind == G_SINK || g->kind == G_TRADE)) {
+        } else if (g && g->kind == G_TRADE) {
+            // Down onto the shop where the recording touched it.
+            k = steer(s, vx, vy, here.x, here.y + 24, 20, 0.2f);
+        } else if (g && g->kind == G_SINK) {
             k = steer(s, vx, vy, here.x, here.y, 15, 0.2f);
         }
         return k;

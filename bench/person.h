@@ -42,6 +42,7 @@ public:
         // the timing error: each press is held that much longer.
         m_wait = (100 + std::uniform_int_distribution<int>(0, m_error_ms)(m_random) + frame_ms - 1) / frame_ms;
         const int late = (250 + std::uniform_int_distribution<int>(-frame_ms, frame_ms)(m_random)) / frame_ms;
+        m_late = late;
         const int n = static_cast<int>(seen.size());
         now = seen[static_cast<size_t>(std::max(0, n - 1 - late))];
         const sight& before = seen[static_cast<size_t>(std::max(0, n - 1 - late - 3))];
@@ -56,12 +57,26 @@ public:
     }
     // Keeps the turn of the coming frame in mind: 1 right, -1 left.
     void turned(int turn) { m_turns.push_back(turn); }
+    // Keeps the thrust of the coming frame in mind.
+    void thrusted(bool up) { m_ups.push_back(up); }
+    // Of the frames since the picture last decided on, how many held Up.
+    int thrust_since() const
+    {
+        int n = 0;
+        for (size_t i = m_ups.size() > static_cast<size_t>(m_late) ? m_ups.size() - m_late : 0; i < m_ups.size(); ++i)
+            n += m_ups[i];
+        return n;
+    }
+    // Seconds between the picture last decided on and now.
+    float late_seconds() const { return m_late * frame_ms / 1000.0f; }
 
 private:
     int m_error_ms;
     std::mt19937 m_random;
     std::vector<int> m_turns;
+    std::vector<bool> m_ups;
     int m_wait = 0;
+    int m_late = 0;
 };
 
 }  // namespace person
