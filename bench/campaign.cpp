@@ -370,10 +370,16 @@ private:
         const float pace = rec_speed(m_at);
         keys k = steer(s, vx, vy, to.x, to.y, towing ? std::min(pace + 15, 40.0f) : pace + 25, towing ? 0.3f : 0.6f);
         if (g && (g->kind == G_PRESS || g->kind == G_KILL)) {
-            // Nose on the target, fire once it points there.
-            const float angle = std::atan2(g->x - s.x, -(g->y - s.y));
-            k = aim(s, vy, angle, here.y);
-            k.fire = std::fabs(wrap(angle - signed_angle(s.angle))) < 0.1f && std::hypot(g->x - s.x, g->y - s.y) < 300;
+            // To where the recording fired from, then the nose on the target,
+            // firing while it points there (the target's width seen from here).
+            const float angle = std::atan2(g->x - s.x, -(g->y - s.y)), d = std::hypot(g->x - s.x, g->y - s.y);
+            const float off = std::fabs(wrap(angle - signed_angle(s.angle)));
+            if (std::hypot(here.x - s.x, here.y - s.y) > 32) {
+                k = steer(s, vx, vy, here.x, here.y, 40, 0.4f);
+            } else {
+                k = aim(s, vy, angle, here.y);
+            }
+            k.fire = off < std::max(0.1f, std::atan2(14.0f, d)) && d < 300;
         } else if (g && g->kind == G_LIFT) {
             k = lift(s, vx, vy, *g, frame);
         } else if (here.fire && !g) {
@@ -449,8 +455,9 @@ private:
     {
         const float a = signed_angle(s.angle), diff = wrap(angle - a);
         keys k;
-        k.right = diff > 0.08f;
-        k.left = diff < -0.08f;
+        // A press turns the nose by 0.3 radians at least: none when nearly there.
+        k.right = diff > 0.15f;
+        k.left = diff < -0.15f;
         const float want_vy = clamp(0.8f * (hold_y - s.y), -40, 40);
         k.up = vy > want_vy && std::cos(a) > 0.4f;
         return k;
