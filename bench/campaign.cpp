@@ -380,6 +380,13 @@ private:
                 k = aim(s, vy, angle, here.y);
             }
             k.fire = off < std::max(0.1f, std::atan2(14.0f, d)) && d < 300;
+            // A button toggles its gates at each hit: one tap, then a look
+            // at what it did before the next.
+            if (g->kind == G_PRESS) {
+                k.fire = k.fire && frame - m_fired_at > 30;
+                if (k.fire)
+                    m_fired_at = frame;
+            }
         } else if (g && g->kind == G_LIFT) {
             k = lift(s, vx, vy, *g, frame);
         } else if (here.fire && !g) {
@@ -470,6 +477,7 @@ private:
     int m_at = 0;
     std::set<int> m_met;
     int m_beam_at = -1000;
+    int m_fired_at = -1000;
 };
 
 // Whether the pilot's game has met the goal.
