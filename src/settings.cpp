@@ -2,6 +2,8 @@
 // line, and the SDL environment they ask for.
 #include "settings.h"
 
+#include "aids.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -17,7 +19,8 @@ const char* const help_lines =
     "--scale N: show the picture in a window N times as large, N from 1 up to what fits the screen\n"
     "--volume N: sound effects at N percent, 0 to 100 (default 100)\n"
     "--mute: start with the sound off (M in play switches it)\n"
-    "--no-joystick: leave joysticks and game controllers alone\n";
+    "--no-joystick: leave joysticks and game controllers alone\n"
+    "--no-aids: no aids on the play screen (the beam's reach, a button's gates flashing)\n";
 
 namespace {
 // A whole decimal number and nothing else.
@@ -68,6 +71,8 @@ void read(int argc, char** argv)
             mute = true;
         else if (arg == "--no-joystick")
             joystick = false;
+        else if (arg == "--no-aids")
+            aids::set_enabled(false);
         else if (value_of("--scale", argc, argv, i, value))
             // Capped at what fits once the screen is known.
             read_number("--scale", value, 1, 100, scale);
@@ -82,6 +87,7 @@ void reset()
     volume = 100;
     mute = false;
     joystick = true;
+    aids::set_enabled(true);
 }
 
 void prepare_environment()

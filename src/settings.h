@@ -1,6 +1,6 @@
 // The options beside the window and resolution ones: --scale, --volume,
-// --mute and --no-joystick; their --help lines, and the SDL environment
-// they ask for before SDL starts.
+// --mute, --no-joystick and --no-aids (kept by the aids module); their
+// --help lines, and the SDL environment they ask for before SDL starts.
 #ifndef VANTREL_SETTINGS_H
 #define VANTREL_SETTINGS_H
 

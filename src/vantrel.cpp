@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include "aids.h"
 #include "arena.h"
 #include "debug.h"
 #include "demo.h"
@@ -781,6 +782,7 @@ void draw_arena(SDL_Surface* screen, arena& the_arena, shown_background& shown, 
         SDL_Rect at = {static_cast<Sint16>(sx + left), static_cast<Sint16>(sy + top), 0, 0};
         SDL_BlitSurface(p, &part, screen, &at);
     }
+    aids::draw(screen, the_arena, window, src.x, src.y);
 }
 
 namespace {

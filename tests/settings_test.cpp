@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aids.h"
 #include "settings.h"
 #include "test_support.h"
 #include "vantrel_private.h"
@@ -71,7 +72,18 @@ TEST_F(settings_test, options_set_their_values_and_bad_values_are_refused)
         bool refused = out.find("please; ignored") != std::string::npos ||
                        out.find("needs a number") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << out;
+        EXPECT_TRUE(aids::enabled()) << "the aids are on unless told";
     }
+    // --no-aids turns the play screen's aids off, beside the other options.
+    args no_aids({"--mute", "--no-aids", "--volume", "20"});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(process_args(no_aids.argc(), no_aids.argv.data()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(aids::enabled());
+    EXPECT_TRUE(settings::mute);
+    EXPECT_EQ(settings::volume, 20);
+    settings::reset();
+    EXPECT_TRUE(aids::enabled());
     // The window options keep their meaning beside the new ones.
     args both({"--window", "--scale", "2", "-r800x600"});
     testing::internal::CaptureStdout();
@@ -96,9 +108,9 @@ TEST_F(settings_test, help_prints_its_text_and_then_a_line_per_new_option)
     // The lines of other new options may follow these.
     std::string added = out.substr(end + before.size(), std::string(settings::help_lines).size());
     EXPECT_EQ(added, settings::help_lines);
-    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:"})
+    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:", "--no-aids:"})
         EXPECT_NE(("\n" + added).find(std::string("\n") + option), std::string::npos) << option;
-    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 4);
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 5);
 }
 
 // The pad layout is asked for unless the user chose, and not with --no-joystick.
