@@ -986,7 +986,7 @@ TEST_F(level_check, a_file_the_game_cannot_open_or_pair_up_is_named)
 
 namespace {
 // The guide for level writers, in the source tree beside the tests.
-fs::path level_guide() { return fs::path(__FILE__).parent_path().parent_path() / "docs" / "levels.md"; }
+fs::path level_guide() { return fs::path(VANTREL_SOURCE_DIR) / "docs" / "levels.md"; }
 
 // The lines of the guide's fenced block marked "levels": its example.
 std::string guide_example(const std::string& guide)

@@ -29,7 +29,7 @@ using recorded_run::run_file;
 
 namespace {
 // The recordings live in the source tree, beside the levels.
-fs::path runs_folder() { return fs::path(__FILE__).parent_path().parent_path() / "levels" / "demos"; }
+fs::path runs_folder() { return fs::path(VANTREL_SOURCE_DIR) / "levels" / "demos"; }
 
 std::string read_text(const fs::path& p)
 {
