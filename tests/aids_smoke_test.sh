@@ -95,9 +95,11 @@ C: CONNECT 4 1 8 5
 C: CONNECT 4 1 8 6
 C: CONNECT 4 1 8 7
 L:END'
-# Z and Print Screen at once; a quick tap of Space, then Print Screen
+# Z, Print Screen in a frame after it; a quick tap of Space, then Print Screen
 # as the shot reaches the button and its gate starts to move.
-ring_keys='xdotool key z Print
+ring_keys='xdotool key z
+sleep 0.15
+xdotool key Print
 sleep 1
 xdotool key space
 sleep 2'
