@@ -10,34 +10,41 @@
 // it knows nothing of the level but what the screen shows: the walls, the
 // ball, the sink. It is a measurement, not a test: nothing is asserted.
 //
-// Run it from a run folder: cd build/run && ../vantrel_pilot_bench [attempts]
+// With --campaign it flies every level instead (campaign.cpp) and draws the
+// curve into docs/difficulty.png.
+//
+// Run it from a run folder:
+//   cd build/run && ../vantrel_pilot_bench [attempts]
+//   cd build/run && ../vantrel_pilot_bench --campaign [attempts [level]]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include "arena.h"
 #include "bench_game.h"
+#include "campaign.h"
+#include "difficulty_chart.h"
 #include "dirs.h"
 #include "game.h"
 #include "handling.h"
 #include "levels.h"
 #include "movers.h"
+#include "person.h"
 
 namespace {
-const int frame_ms = 40;
-// Where the ship and the ball are, in one frame.
-struct sight {
-    float x, y, angle;  // the ship's centre and heading (clockwise from up)
-    float bx, by;       // the ball's centre
-};
+using person::frame_ms;
+using person::sight;
+using person::signed_angle;
 
 struct cell {
     int x, y;
@@ -47,7 +54,6 @@ struct cell {
 
 float centre_of(int t) { return t * 32 + 16.0f; }
 float clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
-float signed_angle(float a) { return a > pi ? static_cast<float>(a - 2 * pi) : a; }
 
 // The walls as the screen shows them: where the ship fits, and the shortest
 // way through such places.
@@ -153,7 +159,7 @@ public:
     // error_ms: how much later than it meant, at most, the pilot changes
     // its keys.
     pilot(const walls& w, float sink_x, float sink_y, int error_ms, unsigned seed)
-        : m_walls(w), m_sink_x(sink_x), m_sink_y(sink_y), m_error_ms(error_ms), m_random(seed)
+        : m_walls(w), m_sink_x(sink_x), m_sink_y(sink_y), m_reflexes(error_ms, seed)
     {
     }
 
@@ -162,38 +168,16 @@ public:
     {
         keys k = m_held;
         k.beam = false;  // a press of Z acts once
-        if (--m_wait > 0)
-            return remember(k);
-        // The next change of keys, at least 100 ms from now, late by up to
-        // the timing error: each press is held that much longer.
-        m_wait = (100 + std::uniform_int_distribution<int>(0, m_error_ms)(m_random) + frame_ms - 1) / frame_ms;
-        // Sight 250 ms late, give or take a frame of attention.
-        const int late = (250 + std::uniform_int_distribution<int>(-frame_ms, frame_ms)(m_random)) / frame_ms;
-        const int n = static_cast<int>(seen.size());
-        sight now = seen[static_cast<size_t>(std::max(0, n - 1 - late))];
-        const sight& before = seen[static_cast<size_t>(std::max(0, n - 1 - late - 3))];
-        const float vx = (now.x - before.x) / (3 * frame_ms / 1000.0f);
-        const float vy = (now.y - before.y) / (3 * frame_ms / 1000.0f);
-        // What a player reckons from a late picture: the ship has gone on at
-        // the speed it had, and turned as far as the keys held since.
-        const float gone = late * frame_ms / 1000.0f;
-        now.x += vx * gone;
-        now.y += vy * gone;
-        for (size_t i = m_turns.size() > static_cast<size_t>(late) ? m_turns.size() - late : 0; i < m_turns.size(); ++i)
-            now.angle += d_angle * m_turns[i];
-        m_held = decide(now, vx, vy);
-        return remember(m_held);
+        sight now;
+        float vx, vy;
+        if (m_reflexes.decide(seen, now, vx, vy))
+            k = m_held = decide(now, vx, vy);
+        m_reflexes.turned(static_cast<int>(k.right) - static_cast<int>(k.left));
+        return k;
     }
 
 private:
     enum stage { TO_BALL, LIFTING, CARRYING, LOWERING };
-
-    // Keeps the turn of the coming frame in mind.
-    keys remember(const keys& k)
-    {
-        m_turns.push_back(static_cast<int>(k.right) - static_cast<int>(k.left));
-        return k;
-    }
 
     keys decide(const sight& s, float vx, float vy)
     {
@@ -259,11 +243,8 @@ private:
 
     const walls& m_walls;
     float m_sink_x, m_sink_y;
-    int m_error_ms;
-    std::mt19937 m_random;
+    person::reflexes m_reflexes;
     keys m_held;
-    std::vector<int> m_turns;  // each frame's turn: 1 right, -1 left
-    int m_wait = 0;
     stage m_stage = TO_BALL;
     int m_since = 0;
     float m_source_x = 0, m_source_y = 0;
@@ -345,11 +326,50 @@ int successes(const std::string& file, int error_ms, int attempts)
 }
 }
 
+// The whole campaign, each level along its recorded flight, and its curve
+// drawn into docs/difficulty.png; or one level of it, without the picture.
+int fly_campaign(int attempts, int only)
+{
+    const int error_ms = 250;
+    std::printf("every level along its recorded flight, presses late by up to %d ms: successes in %d attempts\n\n",
+                error_ms, attempts);
+    std::fflush(stdout);
+    // The game's own log (standard output) is dropped while the pilot flies.
+    std::FILE* out = fdopen(dup(1), "w");
+    if (!out || !std::freopen("/dev/null", "w", stdout)) {
+        std::printf("cannot set the game's log aside\n");
+        return 1;
+    }
+    const std::vector<campaign::level_result> results = campaign::fly(attempts, error_ms, only, out);
+    // The curve is the whole campaign's.
+    const std::string chart = VANTREL_DOCS_DIR "/difficulty.png";
+    if (only > 0) {
+        std::fclose(out);
+        return 0;
+    }
+    try {
+        difficulty_chart::write(results, error_ms, chart);
+    } catch (const std::exception& e) {
+        std::fprintf(out, "cannot write %s: %s\n", chart.c_str(), e.what());
+        return 1;
+    }
+    std::fprintf(out, "\nthe curve: %s\n", chart.c_str());
+    std::fclose(out);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    const int attempts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const bool whole = argc > 1 && std::string(argv[1]) == "--campaign";
+    const int first = whole ? 2 : 1;
+    const int attempts = argc > first ? std::max(1, std::atoi(argv[first])) : 20;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO);
+    if (whole) {
+        const int status = fly_campaign(attempts, argc > 3 ? std::atoi(argv[3]) : 0);
+        SDL_Quit();
+        return status;
+    }
     const std::string before = VANTREL_BENCH_DIR "/first_flight_before.txt", now = dirs::level_file;
 
     std::printf("the first level's handling, measured in its arena\n\n");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aids.h"
 #include "debug.h"
 #include "enemies.h"
 #include "explosion.h"
@@ -526,6 +527,22 @@ void arena::apply_effect(int x, int y)
         add_animation(x, y, frames);
 }
 
+void arena::tell_aids(int x, int y)
+{
+    // The way the gates at rest will move: a closed one opens.
+    std::vector<std::pair<int, int> > gates;
+    bool opening = false;
+    for (const connection& c : m_connections) {
+        if (c.cause_x != x || c.cause_y != y || gate_frames(get(c.effect_x, c.effect_y)).empty())
+            continue;
+        gates.emplace_back(c.effect_x, c.effect_y);
+        const arena_t g = get(c.effect_x, c.effect_y);
+        opening = opening || g == A_VGATE_CLOSED || g == A_HGATE_CLOSED;
+    }
+    if (!gates.empty())
+        aids::button_shot(x, y, opening, gates);
+}
+
 void arena::do_causality(int x, int y)
 {
     for (size_t i = 0; i < m_connections.size(); ++i) {
@@ -589,6 +606,7 @@ void arena::handle_collision(mover* m, arena_t obstacle, int x, int y)
     }
     if (m->is(MK_SHOT) && is_resting_button(obstacle)) {
         add_animation(x, y, button_frames(obstacle));
+        tell_aids(x, y);
         do_causality(x, y);
     }
 }
@@ -1028,7 +1046,7 @@ bool arena::box_in_walls(int px, int py, int w, int h) const
 
 mover* arena::get_nearest_tractor_target(float x, float y)
 {
-    float best = 100.0f;
+    float best = tractor_reach;
     mover* chosen = nullptr;
     for (size_t i = 0; i < m_movers.size(); ++i) {
         mover* m = *m_movers[i];

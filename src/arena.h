@@ -268,6 +268,9 @@ private:
     void apply_forces(mover& m, float time_interval);
     void add_animation(int x, int y, const std::deque<arena_t>& frames);
     void do_causality(int x, int y);
+    // Tells the play screen's aids which way a shot at the button on tile
+    // (x, y) moves its gates.
+    void tell_aids(int x, int y);
     void step_animations();
     void move_stuff(float time_interval);
     void do_collisions(float time_interval);

@@ -23,6 +23,8 @@ const int system_slots = 20;
 const float MAX_INVULNERABILITY = 5.0f;
 const int ball_mass = 15;
 const float tractor_force = 1875.0f;
+// How far the beam reaches from the ship's centre, in pixels.
+const float tractor_reach = 100.0f;
 const float tractor_elastic = 128.0f;
 const float default_gravity = 43.75f;
 const float default_air_resistance = 1.0f;

@@ -22,6 +22,10 @@ enum source_bit { S_KEY = 1, S_STICK = 2, S_HAT = 4, S_DPAD = 8, S_BUTTON = 16 }
 // Which sources hold each flag now, and before the last event poll gave.
 unsigned held[F_COUNT] = {0, 0, 0, 0, 0};
 unsigned held_before[F_COUNT] = {0, 0, 0, 0, 0};
+// Flags turned on since the frame began, and those let go again since: a
+// tap between two frames is held for the next one and let go after it.
+bool pressed_in_frame[F_COUNT] = {false, false, false, false, false};
+bool release_after_frame[F_COUNT] = {false, false, false, false, false};
 
 std::vector<SDL_Joystick*> pads;
 // Whether the joystick subsystem is up, and how many pads SDL 2 saw when
@@ -144,8 +148,17 @@ void translate(const SDL_Event& event, controls& flags, bool only_releases)
         if (repeated && (c.source == S_STICK || c.source == S_HAT))
             continue;
         bool now = c.id == F_TRACTOR ? c.down : c.down || (before & ~c.source) != 0;
-        if (!(only_releases && now))
-            flag(flags, c.id) = now;
+        if (only_releases && now)
+            continue;
+        if (now) {
+            pressed_in_frame[c.id] = true;
+            release_after_frame[c.id] = false;
+        } else if (pressed_in_frame[c.id] && !only_releases && flag(flags, c.id)) {
+            // Pressed and let go before the frame saw it: held for that frame.
+            release_after_frame[c.id] = true;
+            continue;
+        }
+        flag(flags, c.id) = now;
     }
 }
 
@@ -255,6 +268,15 @@ void wait(SDL_Event& event)
         if (poll(event))
             return;
         SDL_Delay(idle_pause);
+    }
+}
+
+void next_frame(controls& flags)
+{
+    for (int f = 0; f < F_COUNT; ++f) {
+        if (release_after_frame[f])
+            flag(flags, static_cast<flag_id>(f)) = false;
+        release_after_frame[f] = pressed_in_frame[f] = false;
     }
 }
 
@@ -382,5 +404,7 @@ void forget_held()
 {
     std::fill(held, held + F_COUNT, 0u);
     std::fill(held_before, held_before + F_COUNT, 0u);
+    std::fill(pressed_in_frame, pressed_in_frame + F_COUNT, false);
+    std::fill(release_after_frame, release_after_frame + F_COUNT, false);
 }
 }

@@ -51,6 +51,12 @@ bool poll(SDL_Event& event);
 // leaves (leave_if_stopped).
 void wait(SDL_Event& event);
 
+// A frame of play begins: the flags of keys pressed and let go again
+// between the last two frames, which that frame saw as held, are let go.
+// So no tap is lost: a key or button pressed and released between two
+// frames holds its flag for one frame.
+void next_frame(controls& flags);
+
 // What an event that poll gave means in play: the flags it moves (a flag is held while
 // any of its keys, stick directions or buttons is held; the beam flag goes
 // on at each press and off at each release, as Z does) and its command. The

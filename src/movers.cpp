@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aids.h"
 #include "arena.h"
 #include "enemies.h"
 #include "explosion.h"
@@ -207,6 +208,8 @@ void ship::do_stuff(float time_interval)
         } else if (mover* target = g.m_arena->get_nearest_tractor_target(x_centre(), y_centre())) {
             g.m_arena->create_tractor(this, target);
             m_tractor_on = true;
+        } else {
+            aids::beam_missed();
         }
     }
 

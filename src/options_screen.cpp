@@ -52,15 +52,12 @@ const char* const title = "Options";
 const std::vector<std::string> hints = {"Up, Down: choose", "Return, Left, Right: change", "Escape: back"};
 const int title_top = 20, list_top = 50, line_gap = 20, hint_gap = 15, hint_lines = 3;
 
-// The items shown: the aids only where the game has them.
+// The items in the order shown.
 std::vector<const item*> shown_items()
 {
     std::vector<const item*> out;
-    for (const item& i : items) {
-        if (i.setting && std::string(i.setting) == "aids" && !settings_file::aids.get)
-            continue;
+    for (const item& i : items)
         out.push_back(&i);
-    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "aids.h"
 #include "arena.h"
 #include "debug.h"
 #include "etc.h"
@@ -101,6 +102,7 @@ void draw_arena(SDL_Surface* screen, arena& the_arena, shown_background& shown, 
         SDL_Rect at = {static_cast<Sint16>(sx + left), static_cast<Sint16>(sy + top), 0, 0};
         SDL_BlitSurface(p, &part, screen, &at);
     }
+    aids::draw(screen, the_arena, window, src.x, src.y);
 }
 
 // The status bar: the bottom 32 rows of the screen, redrawn whole from the

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "aids.h"
 #include "display.h"
 #include "etc.h"
 #include "input.h"
@@ -27,6 +28,8 @@ const option options[] = {
      [](int on) { volume::muted = on != 0; }, nullptr},
     {"--no-joystick", OK_SWITCH, ": leave joysticks and game controllers alone", 0, 0, 0,
      [](int on) { input::use_pads = on == 0; }, nullptr},
+    {"--no-aids", OK_SWITCH, ": no aids on the play screen (the beam's reach, a button's gates flashing)", 0, 0, 0,
+     [](int on) { aids::set_enabled(on == 0); }, nullptr},
     {"--level", OK_TEXT, " N: start at level N, when a game here has reached it", 0, 0, 0, nullptr,
      [](const char* text) { progress::set_level_option(text); }},
 };

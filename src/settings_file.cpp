@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "aids.h"
 #include "dirs.h"
 #include "display.h"
 #include "etc.h"
@@ -19,7 +20,6 @@
 
 namespace settings_file {
 const std::string path = dirs::save_dir + "/settings";
-switch_hook aids = {nullptr, nullptr, true};
 const char* const help_line =
     "Settings changed on the Options screen (O on the title or in the pause) are kept in save/settings;\n"
     "--volume, --mute, --scale, --window and --fullscreen win over them for the run and are not saved\n";
@@ -134,12 +134,12 @@ bool take_dead_zone(const std::string& v)
 bool take_aids(const std::string& v)
 {
     auto on = on_off(v);
-    if (on && aids.set)
-        aids.set(*on);
+    if (on)
+        aids::set_enabled(*on);
     return on.has_value();
 }
 
-std::string give_aids() { return on_off_text(aids.get ? aids.get() : aids.default_on); }
+std::string give_aids() { return on_off_text(aids::enabled()); }
 
 const setting table[] = {
     {"volume", "100", take_volume, [] { return std::to_string(volume::percent); }},

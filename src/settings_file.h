@@ -13,17 +13,6 @@ extern const std::string path;  // "save/settings"
 // What --help says of the file.
 extern const char* const help_line;
 
-// An on/off switch of another module, reached through its two functions;
-// while get is null its setting is not offered and its line in the file is
-// kept but not used.
-struct switch_hook {
-    bool (*get)();
-    void (*set)(bool);
-    bool default_on;
-};
-// The aids, where the game has them.
-extern switch_hook aids;
-
 // One setting of the file: its name and the text of its default; take sets
 // the game's value from a value's text at once (false: not a value it
 // takes), give is the game's value as the file writes it.

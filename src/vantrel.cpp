@@ -671,6 +671,7 @@ void fill_black(SDL_Surface* screen, int w, int h)
 void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause)
 {
     leave_if_stopped();
+    input::next_frame(g.m_key_flags);
     SDL_Event event;
     while (!pause && input::poll(event)) {
         switch (input::in_play(event, g.m_key_flags)) {

@@ -108,6 +108,8 @@ protected:
     // the commands seen.
     std::vector<input::command> read(controls& flags)
     {
+        // A frame of play begins, as the play loop's reading of the keys does.
+        input::next_frame(flags);
         std::vector<input::command> seen;
         int quiet = 0;
         for (int tries = 0; tries < 200 && quiet < 3; ++tries) {
@@ -230,6 +232,88 @@ TEST_F(input_test, keyboard_and_pad_work_together)
     m_sdl2.set_axis(m_pad, stick_x, 0);
     read(f);
     EXPECT_EQ(of(f), none);
+}
+
+// No tap is lost: a key or pad button pressed and released between two
+// frames (both events in SDL's queue when the frame reads it) holds its flag
+// for that frame, and lets it go as the next frame begins; the shop's
+// reading of releases alone lets go at once.
+TEST_F(input_test, a_tap_between_two_frames_holds_its_flag_for_one_frame)
+{
+    input::open_pads();
+    auto key_event = [](SDLKey sym, bool down) {
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+    struct {
+        const char* name;
+        std::function<void(sdl2&, void*)> tap;  // the events of one frame
+        flags_of in_frame;                       // what that frame sees
+    } cases[] = {
+        {"Space tapped", [&](sdl2&, void*) { key_event(SDLK_SPACE, true); key_event(SDLK_SPACE, false); },
+         {false, false, false, false, true}},
+        {"Up tapped", [&](sdl2&, void*) { key_event(SDLK_UP, true); key_event(SDLK_UP, false); },
+         {true, false, false, false, false}},
+        {"Z tapped", [&](sdl2&, void*) { key_event(SDLK_z, true); key_event(SDLK_z, false); },
+         {false, false, false, true, false}},
+        {"A tapped on the pad",
+         [](sdl2& s, void* p) {
+             s.set_button(p, input::PB_A, 1);
+             SDL_PumpEvents();  // the press into the queue before the release
+             s.set_button(p, input::PB_A, 0);
+         },
+         {false, false, false, false, true}},
+        {"Left and Right tapped together",
+         [&](sdl2&, void*) {
+             key_event(SDLK_LEFT, true);
+             key_event(SDLK_RIGHT, true);
+             key_event(SDLK_LEFT, false);
+             key_event(SDLK_RIGHT, false);
+         },
+         {false, true, true, false, false}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls f = {false, false, false, false, false};
+        c.tap(m_sdl2, m_pad);
+        read(f);
+        EXPECT_EQ(of(f), c.in_frame);
+        read(f);
+        EXPECT_EQ(of(f), none) << "let go as the next frame begins";
+    }
+
+    // Pressed again after the tap within the frame: held on.
+    controls f = {false, false, false, false, false};
+    key_event(SDLK_SPACE, true);
+    key_event(SDLK_SPACE, false);
+    key_event(SDLK_SPACE, true);
+    read(f);
+    read(f);
+    EXPECT_TRUE(f.fire) << "still held";
+    key_event(SDLK_SPACE, false);
+    read(f);
+    EXPECT_FALSE(f.fire) << "a release in a later frame lets go at once";
+
+    // Held across frames, then let go: off in the frame that reads it.
+    key_event(SDLK_UP, true);
+    read(f);
+    key_event(SDLK_UP, false);
+    read(f);
+    EXPECT_FALSE(f.up);
+
+    // The shop reads releases only: a tap's release there lets go at once.
+    input::next_frame(f);
+    key_event(SDLK_SPACE, true);
+    read(f);  // pressed in play
+    input::next_frame(f);
+    f.fire = true;
+    key_event(SDLK_SPACE, false);
+    SDL_Event e;
+    while (input::poll(e))
+        input::releases(e, f);
+    EXPECT_FALSE(f.fire);
 }
 
 // Start pauses in play; on the screens that wait for any key a pad button

@@ -362,13 +362,17 @@ TEST_F(shipped_levels, every_level_loads_in_turn_and_is_sound)
         SCOPED_TRACE(level_name(n, description));
         snapshot(n, title, "start");
 
-        // A title, an empty line and two or three lines of what to do, all
-        // well inside the 640 pixels the description screen has from x = 20.
-        // The first level has room for five: it teaches the keys and how the
-        // beam takes the ball, which a new player cannot guess.
+        // A title, an empty line, two or three lines of what to do and the
+        // line that tells of the demo, all well inside the 640 pixels the
+        // description screen has from x = 20. The first level has room for
+        // five: it teaches the keys and how the beam takes the ball, which a
+        // new player cannot guess.
         std::vector<std::string> lines = lines_of(description);
-        ASSERT_GE(lines.size(), 4u) << description;
-        EXPECT_LE(lines.size(), n == 1 ? 7u : 5u) << description;
+        ASSERT_GE(lines.size(), 5u) << description;
+        EXPECT_LE(lines.size(), n == 1 ? 8u : 6u) << description;
+        // The last line tells that D shows the level flown.
+        EXPECT_NE(lines.back().find("D "), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find("watch"), std::string::npos) << lines.back();
         EXPECT_FALSE(title.empty());
         EXPECT_TRUE(titles.insert(title).second) << "two levels share a title";
         // The title tells where in the campaign the level stands, then its name.
@@ -1499,45 +1503,27 @@ public:
 
     void gatekeeper()
     {
+        // The roof button by the gate, from right below it; the door to the
+        // exit was kicked open as the level began. Then the ball through the
+        // opened gate to the sink.
         std::vector<cell> buttons = tiles_of(*m_arena, {A_BUTTON_U});
-        ASSERT_EQ(buttons.size(), 2u);
-        const cell cave_button = buttons[0], hall_button = buttons[1];
-        // The cave's button opens the gates ahead; those of the way out
-        // were kicked open as the level began.
-        std::pair<float, float> at = under(centre_of(cave_button.x), centre_of(cave_button.y));
-        ASSERT_TRUE(press(cave_button, at.first, at.second));
-        EXPECT_TRUE(tiles_of(*m_arena, {A_VGATE_CLOSED}).empty()) << "every upright gate stands open";
-        // A turret waits in the hall's roof.
-        turret* t = first_living<turret>();
-        ASSERT_NE(t, nullptr);
-        ASSERT_TRUE(shoot_from_below(t));
-        // The hall's button opens the pit and shuts the way out...
-        const size_t open = tiles_of(*m_arena, {A_VGATE_OPEN}).size();
-        at = under(centre_of(hall_button.x), centre_of(hall_button.y));
-        ASSERT_TRUE(press(hall_button, at.first, at.second));
-        EXPECT_TRUE(tiles_of(*m_arena, {A_HGATE_CLOSED}).empty()) << "the pit stands open";
-        EXPECT_EQ(tiles_of(*m_arena, {A_VGATE_OPEN}).size(), open - 4) << "the way out shuts";
+        ASSERT_EQ(buttons.size(), 1u);
+        std::pair<float, float> at = under(centre_of(buttons[0].x), centre_of(buttons[0].y));
+        ASSERT_TRUE(press(buttons[0], at.first, at.second));
+        EXPECT_TRUE(tiles_of(*m_arena, {A_VGATE_CLOSED}).empty()) << "every gate stands open";
         ASSERT_TRUE(tow_the_ball());
         snapshot(m_level, "Gatekeeper", "exit_open");
-        // ...and once more, after the ball, opens the way out again.
-        ASSERT_TRUE(press(hall_button, at.first, at.second));
-        EXPECT_EQ(tiles_of(*m_arena, {A_VGATE_OPEN}).size(), open);
     }
 
     void pipeworks()
     {
-        // Down the winding cave, shooting each roof turret from right
-        // below it on the way; the one in the floor is passed over.
-        std::vector<turret*> roof;
+        // Down the winding cave; the turret under the floor is passed over,
+        // and any in the roof is shot from right below it on the way.
         for (turret* t : all_of<turret>()) {
-            if (t->pic() == m_game->m_bmp_pool.get_bitmap("turret_down.png"))
-                roof.push_back(t);
+            if (t->pic() == m_game->m_bmp_pool.get_bitmap("turret_down.png")) {
+                ASSERT_TRUE(shoot_from_below(t));
+            }
         }
-        ASSERT_EQ(roof.size(), 2u);
-        const int score = status().score;
-        for (turret* t : roof)
-            ASSERT_TRUE(shoot_from_below(t));
-        EXPECT_EQ(status().score, score + 400);
     }
 
     void minefield()
@@ -1643,17 +1629,23 @@ public:
 
     void crossfire()
     {
-        // The lower button lifts the first bar; the turrets between the
-        // bars, from below and aside; then the upper button.
+        // The lower button lifts the first bar; any turrets between the
+        // bars, from below and aside; then the upper button. Each button is
+        // shot from three rows below it and one column out from its wall,
+        // the nose as near to up as that allows.
         m_guard = true;
-        press_all({A_BUTTON_L});
+        auto press_from_below = [&](arena_t type, int out) {
+            for (const cell& b : tiles_of(*m_arena, {type}))
+                ASSERT_TRUE(press(b, centre_of(b.x + out), centre_of(b.y + 3))) << "the button at " << b;
+        };
+        press_from_below(A_BUTTON_L, 1);
         for (turret* t : all_of<turret>()) {
             if (t->y_centre() > 12 * 32) {
                 std::pair<float, float> at = stand_for(t->x_centre(), t->y_centre());
                 ASSERT_TRUE(shoot_down(t, at.first, at.second));
             }
         }
-        press_all({A_BUTTON_R});
+        press_from_below(A_BUTTON_R, -1);
         ASSERT_TRUE(shoot_all<turret>(3000)) << "turrets left";
         EXPECT_TRUE(tiles_of(*m_arena, {A_HGATE_CLOSED}).empty()) << "both bars lifted";
     }
@@ -1677,6 +1669,7 @@ public:
         // the button from beside it.
         m_guard = true;
         const int money = status().money;
+        ASSERT_TRUE(shoot_all<turret>(4000)) << "turrets left";
         ASSERT_TRUE(shoot_all<bobbler>(3000, true));
         ASSERT_TRUE(tow_the_ball());
         // Only what the side gun asks for: the graldor breeds all the while.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aids.h"
 #include "input.h"
 #include "key_bindings.h"
 #include "options_screen.h"
@@ -112,24 +113,15 @@ TEST_F(options_screen_test, the_lines_change_and_save_their_settings)
     }
 }
 
-// The aids' line shows only where the game has aids, and works them.
-TEST_F(options_screen_test, the_aids_line_works_the_aids_where_they_exist)
+// The aids' line works the aids and keeps the choice.
+TEST_F(options_screen_test, the_aids_line_works_the_aids)
 {
-    auto has_aids = [] {
-        for (auto& l : options_screen::lines())
-            if (l.first == "Aids")
-                return true;
-        return false;
-    };
-    EXPECT_FALSE(has_aids());
-    static bool on = true;
-    settings_file::aids = {[] { return on; }, [](bool v) { on = v; }, true};
-    EXPECT_TRUE(has_aids());
+    ASSERT_TRUE(aids::enabled());
     press(down(15) + std::vector<SDLKey>{SDLK_RETURN, SDLK_ESCAPE});
     options_screen::run(m_screen);
-    EXPECT_FALSE(on);
+    EXPECT_FALSE(aids::enabled());
     EXPECT_EQ(line_of(read_file("save/settings"), "aids"), "aids = off");
-    settings_file::aids = {nullptr, nullptr, true};
+    aids::set_enabled(true);
 }
 
 // O on the title shows the screen; Escape there shows the title again,

@@ -995,8 +995,18 @@ TEST_F(play_test, keys_set_and_clear_the_five_control_flags)
         {"Right released", [] { push_key_up(SDLK_RIGHT); }, {false, false, false, true, true}},
         {"Z released", [] { push_key_up(SDLK_z); }, {false, false, false, false, true}},
         {"Space released", [] { push_key_up(SDLK_SPACE); }, {false, false, false, false, false}},
+        // A tap between two frames is held for the frame that reads it.
         {"Space pressed and released", [] { push_key(SDLK_SPACE, ' '); },
-         {false, false, false, false, false}},
+         {false, false, false, false, true}},
+        {"the tap let go after its frame", [] {}, {false, false, false, false, false}},
+        {"Up pressed, released and pressed again", [] {
+             push_key_down(SDLK_UP);
+             push_key_up(SDLK_UP);
+             push_key_down(SDLK_UP);
+         },
+         {true, false, false, false, false}},
+        {"and held on", [] {}, {true, false, false, false, false}},
+        {"Up released", [] { push_key_up(SDLK_UP); }, {false, false, false, false, false}},
         {"Z released and pressed",
          [] {
              push_key_up(SDLK_z);

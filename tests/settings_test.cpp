@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aids.h"
 #include "display.h"
 #include "input.h"
 #include "progress.h"
@@ -90,7 +91,18 @@ TEST_F(settings_test, options_set_their_values_and_bad_values_are_refused)
         if (refused) {
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         }
+        EXPECT_TRUE(aids::enabled()) << "the aids are on unless told";
     }
+    // --no-aids turns the play screen's aids off, beside the other options.
+    args no_aids({"--mute", "--no-aids", "--volume", "20"});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(process_args(no_aids.argc(), no_aids.argv.data()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(aids::enabled());
+    EXPECT_TRUE(volume::muted);
+    EXPECT_EQ(volume::percent, 20);
+    settings::reset();
+    EXPECT_TRUE(aids::enabled());
     // The window options keep their meaning beside the new ones.
     args both({"--window", "--scale", "2", "-r800x600"});
     testing::internal::CaptureStdout();
@@ -116,9 +128,9 @@ TEST_F(settings_test, help_prints_its_text_and_then_a_line_per_new_option)
     std::string added = out.substr(end + before.size());
     const std::string table = settings::help_lines();
     EXPECT_EQ(added.compare(0, table.size(), table), 0) << added;
-    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:", "--level N:"})
+    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:", "--no-aids:", "--level N:"})
         EXPECT_NE(("\n" + table).find(std::string("\n") + option), std::string::npos) << option;
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 6);
 }
 
 // Every option of the table takes "--name N" and "--name=N" alike; --level
