@@ -17,6 +17,7 @@
 #include "game.h"
 #include "input.h"
 #include "levels.h"
+#include "set_aside.h"
 #include "shop.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -202,6 +203,9 @@ bool player::frame()
 
 bool play_for(SDL_Surface* screen, const std::string& description)
 {
+    // The level about to be played keeps the random state it was built with,
+    // so that its flight replays it.
+    own_random random;
     const std::string title = recorded_run::title_of(description);
     const std::vector<recorded_run::run_file> runs = recordings();
     for (size_t i = 0; i < runs.size(); ++i) {

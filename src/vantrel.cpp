@@ -26,7 +26,10 @@
 #include "dirs.h"
 #include "display.h"
 #include "etc.h"
+#include "flight_recorder.h"
+#include "flights.h"
 #include "game.h"
+#include "ghost.h"
 #include "input.h"
 #include "level_error.h"
 #include "levels.h"
@@ -38,6 +41,7 @@
 #include "save_file.h"
 #include "score_table.h"
 #include "settings.h"
+#include "shared_flights.h"
 #include "shop.h"
 #include "sound.h"
 #include "start_up.h"
@@ -170,7 +174,8 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl << settings::help_lines << progress::help_line << std::flush;
+        std::cout << help_text << std::endl << settings::help_lines << progress::help_line << ghost::help_line
+                  << shared_flights::help_lines << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -185,6 +190,8 @@ bool process_args(int argc, char** argv)
         try_resolution(argv[i]);
     settings::read(argc, argv);
     progress::take_args(argc, argv);
+    ghost::take_args(argc, argv);
+    shared_flights::take_args(argc, argv);
     return false;
 }
 
@@ -694,6 +701,8 @@ void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause)
     leave_if_stopped();
     SDL_Event event;
     while (!pause && input::poll(event)) {
+        if (ghost::take_key(event))
+            continue;
         switch (input::in_play(event, g.m_key_flags)) {
         case input::C_ESCAPE: dont_stop = false; break;
         case input::C_PRINT: do_printscreen(screen); break;
@@ -814,6 +823,8 @@ void play_game(SDL_Surface* screen)
     start_values(g);
     level_loader levels(dirs::level_file);
     progress::game_run run(levels, the_arena);
+    flight_recorder recorder;
+    std::unique_ptr<ghost> the_ghost;
 
     // The first frame always draws the bar: no score is ever -1.
     player_status old_player_status = {-1, 0, 0, 0, false, 0.0f, 0.0f, 0.0f};
@@ -824,12 +835,17 @@ void play_game(SDL_Surface* screen)
     while (dont_stop && !the_arena.player_is_dead() && g.m_player_status.lives > 0) {
         std::string description;
         bool loaded = false;
-        if (!levels.end_of_file())
+        if (!levels.end_of_file()) {
+            flight_recorder::seed_level(run.level() + 1);
             loaded = next_level_or_tell(levels, the_arena, description, screen, [] { wait_for_key(); });
-        if (loaded)
+        }
+        if (loaded) {
             run.started(description);
+            recorder.begin(run.level(), description, g);
+        }
         if (!description.empty())
             show_description(screen, description);
+        the_ghost = loaded ? ghost::for_level(recorder.run()) : nullptr;
 
         const int aw = the_arena.width() * TILE_SIZE, ah = the_arena.height() * TILE_SIZE;
         const SDL_Rect window = fit_view(screen_w, view_h, aw, ah);
@@ -851,9 +867,11 @@ void play_game(SDL_Surface* screen)
                 old_time = pacing::ticks();  // the frame clock starts afresh
             }
 
-            step_frame(g);
+            recorder.step(g);
             run.frame();
             draw_arena(screen, the_arena, shown, window, view_h);
+            if (the_ghost)
+                the_ghost->draw(screen, the_arena, window, view_h, recorder.frames());
             if (!(status == old_player_status)) {
                 update_player_status(screen);
                 old_player_status = status;
@@ -864,6 +882,7 @@ void play_game(SDL_Surface* screen)
 
         if (the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
+            flights::keep(recorder.complete(g));
             run.complete(screen, view, g.m_player_status.score);
             g.m_player_status.shield = MAX_SHIELD;
         }
@@ -914,6 +933,15 @@ int SDL_main(int argc, char** argv)
         do_later quit_sound(sound::kill);
         volume::apply();
         SDL_ShowCursor(SDL_DISABLE);
+        if (!shared_flights::check(std::cerr))
+            return 1;
+        shown_background replay_shown;
+        shared_flights::replay(screen, [&](arena& a) {
+            const int view_h = screen->h - 32;
+            const SDL_Rect window = fit_view(screen->w, view_h, a.width() * TILE_SIZE, a.height() * TILE_SIZE);
+            draw_arena(screen, a, replay_shown, window, view_h);
+            update_player_status(screen);
+        });
         // --level starts a game at once.
         if (progress::game_asked())
             play_game(screen);

@@ -9,9 +9,11 @@
 
 #include "etc.h"
 #include "game.h"
+#include "ghost.h"
 #include "png_fixture.h"
 #include "progress.h"
 #include "settings.h"
+#include "shared_flights.h"
 #include "test_support.h"
 #include "text.h"
 #include "vantrel_private.h"
@@ -32,7 +34,8 @@ const char* const help_text =
 
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
-const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line;
+const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line +
+                                ghost::help_line + shared_flights::help_lines;
 
 const char* const dirs_text =
     "Image directory: images\n"
