@@ -34,6 +34,7 @@
 #include "level_error.h"
 #include "levels.h"
 #include "loadimag.h"
+#include "medals.h"
 #include "movers.h"
 #include "name_field.h"
 #include "pause.h"
@@ -245,6 +246,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
             ++i;
         }
         progress::draw_records(screen, description, left, top + gap * (i + 1));
+        medals::draw_description_line(screen, description, left, top + gap * (i + 2));
         text::draw("Press any key", screen, 20, 420, white);
     } while (wait_for_key() == SDLK_d && demo::play_for(screen, description));
     // Keys pressed or released meanwhile must not act in play.
@@ -884,6 +886,7 @@ void play_game(SDL_Surface* screen)
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
             flights::keep(recorder.complete(g));
             run.complete(screen, view, g.m_player_status.score);
+            medals::show_completion(screen, view, recorder.run().title, recorder.frames());
             g.m_player_status.shield = MAX_SHIELD;
         }
     }

@@ -5,7 +5,7 @@
 # the third game the ghost shows beside the waiting ship and G hides it;
 # --no-ghost starts without it; --replay plays the kept flight to its end;
 # damaged, foreign and wrong-version files are refused with one line and
-# status 1. With SMOKE_SHOTS naming a folder the screenshots stay there.
+# status 1. The hall has medals, which its description shows. With SMOKE_SHOTS naming a folder the screenshots stay there.
 # Usage: flights_smoke_test.sh RUN_DIR
 set -u
 . "$(dirname "$0")/smoke_common.sh"
@@ -37,6 +37,8 @@ P: GRAVITY = 0
 L:END
 LEVEL
 
+echo "0:02.00 0:03.00 0:05.00 0:01.00 Smoke Hall" > "$work/levels/medals.txt"
+
 # Runs one game: the inner script's middle part is on standard input.
 play() {
     {
@@ -53,6 +55,7 @@ fly() {
 sleep 2
 xdotool key space          # the title
 sleep 2
+${3:-}
 xdotool key Return         # the description
 ${2:-}
 sleep $1
@@ -80,7 +83,7 @@ fly 1 "sleep 0.8
 import -window root '$shots/ghost.png'
 xdotool key g
 sleep 0.3
-import -window root '$shots/ghost_hidden.png'" | play
+import -window root '$shots/ghost_hidden.png'" "import -window root '$shots/description.png'" | play
 [ "$(complete)" = "$fast" ] || { echo "a slower flight replaced the fastest"; status=1; }
 
 # 2. --no-ghost: the same still hall as with the ghost hidden.
