@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -96,6 +97,32 @@ std::optional<recorded_run::run_file> best(const std::string& title, const std::
     if (title.empty() || !read_file(path_of(title), run, why) || run.title != title || run.print != print)
         return std::nullopt;
     return run;
+}
+
+std::vector<std::string> level_titles()
+{
+    std::ifstream in(dirs::level_file);
+    std::vector<std::string> titles;
+    std::string line;
+    bool in_block = false, titled = false;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 2, "L:") == 0) {
+            in_block = line.find("START") != std::string::npos;
+            titled = false;
+            if (in_block)
+                titles.emplace_back();
+        } else if (in_block && !titled && line.compare(0, 2, "D:") == 0) {
+            titled = true;
+            titles.back() = recorded_run::title_of(line.substr(2));
+        }
+    }
+    return titles;
+}
+
+std::string level_title(int level)
+{
+    const std::vector<std::string> titles = level_titles();
+    return level >= 1 && static_cast<size_t>(level) <= titles.size() ? titles[static_cast<size_t>(level - 1)] : "";
 }
 
 }  // namespace flights

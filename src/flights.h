@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "recorded_run.h"
 
@@ -30,6 +31,13 @@ std::optional<recorded_run::run_file> best(const std::string& title, const std::
 // Reads a flight file; false with the reason (a line of read_run's, or
 // that it cannot be read) when it is not one.
 bool read_file(const std::string& path, recorded_run::run_file& run, std::string& why);
+
+// The titles of the level file's levels in order, as the first line of
+// each level's description gives them, read from its text without building
+// a level.
+std::vector<std::string> level_titles();
+// The title of level number `level` (from 1); "" when there is none.
+std::string level_title(int level);
 
 }  // namespace flights
 

@@ -199,6 +199,7 @@ void draw_continue_line(SDL_Surface* screen, int x, int y)
 }
 
 void title_key(SDLKey key) { chosen_start = key == SDLK_c ? furthest() : 1; }
+void choose_start(int level) { chosen_start = level; }
 
 std::optional<record> record_of(const std::string& title)
 {

@@ -34,6 +34,8 @@ bool game_asked();
 // game starts (C there, every other key the first level).
 void draw_continue_line(SDL_Surface* screen, int x, int y);
 void title_key(SDLKey key);
+// The next game starts at that level (practice chooses one reached).
+void choose_start(int level);
 
 // A level's records, by the title line of its description.
 struct record {

@@ -4,7 +4,6 @@
 // ghost of its level.
 #include "shared_flights.h"
 
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -35,29 +34,6 @@ struct given {
 };
 given replay_file = {"--replay", "", false, std::nullopt};
 given ghost_file = {"--ghost", "", false, std::nullopt};
-
-// The title of level number `level` of the level file as its first
-// description line gives it; "" when the file has no such level.
-std::string title_in_level_file(int level)
-{
-    std::ifstream in(dirs::level_file);
-    std::string line;
-    int n = 0;
-    bool in_block = false, titled = false;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 2, "L:") == 0) {
-            in_block = line.find("START") != std::string::npos;
-            titled = false;
-            if (in_block)
-                ++n;
-        } else if (in_block && !titled && line.compare(0, 2, "D:") == 0) {
-            titled = true;
-            if (n == level)
-                return recorded_run::title_of(line.substr(2));
-        }
-    }
-    return "";
-}
 }
 
 void take_args(int argc, char** argv)
@@ -87,7 +63,7 @@ bool check_flight(const std::string& path, recorded_run::run_file& run, std::str
     if (flight.ready())
         return true;
     const std::string level = "level " + std::to_string(run.level) + " \"" + run.title + "\"";
-    why = title_in_level_file(run.level) == run.title ? "a flight of another version of " + level
+    why = flights::level_title(run.level) == run.title ? "a flight of another version of " + level
                                                       : level + " is not in " + dirs::level_file;
     return false;
 }

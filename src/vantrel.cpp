@@ -38,6 +38,7 @@
 #include "movers.h"
 #include "name_field.h"
 #include "pause.h"
+#include "practice.h"
 #include "progress.h"
 #include "save_file.h"
 #include "score_table.h"
@@ -176,7 +177,7 @@ bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
         std::cout << help_text << std::endl << settings::help_lines << progress::help_line << ghost::help_line
-                  << shared_flights::help_lines << std::flush;
+                  << shared_flights::help_lines << practice::help_line << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -214,6 +215,10 @@ bool do_title_screen(SDL_Surface* screen)
         progress::draw_continue_line(screen, x + 300, y + 330);
         SDLKey key;
         if (demo::wait_title_key(screen, key)) {
+            if (key == SDLK_t) {
+                practice::run(screen, [&](practice::session& s) { play_game(screen, &s); });
+                continue;
+            }
             progress::title_key(key);
             return key == SDLK_ESCAPE;
         }
@@ -698,13 +703,17 @@ void fill_black(SDL_Surface* screen, int w, int h)
 // after this frame; Print Screen saves the screen; M mutes; P, Pause, the
 // pad's Start or a lost focus ask for the pause, which takes the events
 // after it. A stop asked for leaves at once.
-void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause)
+void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause, practice::session* practice)
 {
     leave_if_stopped();
     SDL_Event event;
     while (!pause && input::poll(event)) {
         if (ghost::take_key(event))
             continue;
+        if (practice && practice::take_key(*practice, event)) {
+            dont_stop = false;
+            continue;
+        }
         switch (input::in_play(event, g.m_key_flags)) {
         case input::C_ESCAPE: dont_stop = false; break;
         case input::C_PRINT: do_printscreen(screen); break;
@@ -811,7 +820,7 @@ void start_values(game& g)
 }
 }
 
-void play_game(SDL_Surface* screen)
+void play_game(SDL_Surface* screen, practice::session* practice)
 {
     fill_black(screen, screen->w, screen->h);
     const int screen_w = screen->w, screen_h = screen->h;
@@ -823,6 +832,8 @@ void play_game(SDL_Surface* screen)
     g.m_arena = &the_arena;
     shown_background shown;
     start_values(g);
+    if (practice)
+        progress::choose_start(practice->level);
     level_loader levels(dirs::level_file);
     progress::game_run run(levels, the_arena);
     flight_recorder recorder;
@@ -838,6 +849,8 @@ void play_game(SDL_Surface* screen)
         std::string description;
         bool loaded = false;
         if (!levels.end_of_file()) {
+            if (practice)
+                practice::fit(*practice, g);
             flight_recorder::seed_level(run.level() + 1);
             loaded = next_level_or_tell(levels, the_arena, description, screen, [] { wait_for_key(); });
         }
@@ -863,7 +876,7 @@ void play_game(SDL_Surface* screen)
             }
             Uint32 old_time = pacing::ticks();
             bool pause = false;
-            read_keys(screen, g, dont_stop, pause);
+            read_keys(screen, g, dont_stop, pause, practice);
             if (pause && dont_stop) {
                 dont_stop = pause_screen::run(screen, g.m_key_flags, do_printscreen);
                 old_time = pacing::ticks();  // the frame clock starts afresh
@@ -889,8 +902,11 @@ void play_game(SDL_Surface* screen)
             medals::show_completion(screen, view, recorder.run().title, recorder.frames());
             g.m_player_status.shield = MAX_SHIELD;
         }
+        if (practice)
+            break;  // one level alone
     }
-    hi_scores::new_score(screen, g.m_player_status.score);
+    if (!practice)
+        hi_scores::new_score(screen, g.m_player_status.score);
 }
 
 int SDL_main(int argc, char** argv)

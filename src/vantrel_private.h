@@ -13,6 +13,9 @@
 #include <SDL.h>
 
 class arena;
+namespace practice {
+struct session;
+}
 
 namespace flags {
 extern bool fullscreen;
@@ -30,7 +33,8 @@ bool process_args(int argc, char** argv);
 bool do_title_screen(SDL_Surface* screen);
 void show_description(SDL_Surface* screen, const std::string& description);
 void do_printscreen(SDL_Surface* screen);
-void play_game(SDL_Surface* screen);
+// A game from the title; with a practice session, its level alone.
+void play_game(SDL_Surface* screen, practice::session* practice = nullptr);
 
 // The view of the map on the screen, and one frame's drawing into it.
 SDL_Rect fit_view(int screen_w, int view_h, int aw, int ah);

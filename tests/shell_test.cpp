@@ -11,6 +11,7 @@
 #include "game.h"
 #include "ghost.h"
 #include "png_fixture.h"
+#include "practice.h"
 #include "progress.h"
 #include "settings.h"
 #include "shared_flights.h"
@@ -35,7 +36,7 @@ const char* const help_text =
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
 const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line +
-                                ghost::help_line + shared_flights::help_lines;
+                                ghost::help_line + shared_flights::help_lines + practice::help_line;
 
 const char* const dirs_text =
     "Image directory: images\n"
