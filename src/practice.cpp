@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "assists.h"
 #include "flights.h"
 #include "game.h"
 #include "input.h"
@@ -49,8 +50,18 @@ void draw_list(SDL_Surface* screen, const std::vector<row>& list, size_t chosen)
         text::draw(r.best, screen, left + 380, y, i == chosen ? white : grey);
     }
     y += gap;
-    text::draw("Up, Down: choose   Return: play   Escape: back to the title", screen, left, y, white);
-    text::draw("In practice R restarts the level and Escape returns here", screen, left, y + gap, white);
+    for (int a = 0; a < assists::A_COUNT; ++a, y += gap) {
+        const bool on = (assists::chosen >> a & 1u) != 0;
+        text::draw(std::to_string(a + 1) + " " + assists::label(static_cast<assists::assist>(a)) + ": " +
+                       (on ? "on" : "off"),
+                   screen, left, y, on ? white : grey);
+    }
+    if (assists::chosen)
+        text::draw("With an assist no best time, medal or flight is kept", screen, left, y, white);
+    y += 2 * gap;
+    text::draw("Up, Down: choose   Return: play   1, 2, 3: switch an assist", screen, left, y, white);
+    text::draw("Escape: back to the title   In play R restarts, Escape returns here", screen, left, y + gap,
+               white);
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
@@ -64,6 +75,8 @@ bool choose(SDL_Surface* screen, const std::vector<row>& list, size_t& chosen)
             return false;
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
             return true;
+        if (key >= SDLK_1 && key < SDLK_1 + assists::A_COUNT)
+            assists::chosen ^= 1u << (key - SDLK_1);
         if (key == SDLK_UP && chosen > 0)
             --chosen;
         if (key == SDLK_DOWN && chosen + 1 < list.size())
@@ -120,6 +133,7 @@ void run(SDL_Surface* screen, const std::function<void(session&)>& play)
         s.title = list[chosen].title;
         s.start = best_start(s.title);
         do {
+            s.restarted = s.restart;
             s.restart = false;
             play(s);
         } while (s.restart);

@@ -31,6 +31,8 @@ struct session {
     std::optional<recorded_run::ship_state> start;
     // R was pressed: the level is to start again.
     bool restart = false;
+    // This play is such a start again: no description is waited on.
+    bool restarted = false;
 };
 
 // A row of the list: the level's number, its title and what it has won.

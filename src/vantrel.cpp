@@ -21,6 +21,7 @@
 #include <SDL.h>
 
 #include "arena.h"
+#include "assists.h"
 #include "debug.h"
 #include "demo.h"
 #include "dirs.h"
@@ -177,7 +178,8 @@ bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
         std::cout << help_text << std::endl << settings::help_lines << progress::help_line << ghost::help_line
-                  << shared_flights::help_lines << practice::help_line << std::flush;
+                  << shared_flights::help_lines << practice::help_line << assists::help_line
+                  << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -194,6 +196,7 @@ bool process_args(int argc, char** argv)
     progress::take_args(argc, argv);
     ghost::take_args(argc, argv);
     shared_flights::take_args(argc, argv);
+    assists::take_args(argc, argv);
     return false;
 }
 
@@ -832,6 +835,7 @@ void play_game(SDL_Surface* screen, practice::session* practice)
     g.m_arena = &the_arena;
     shown_background shown;
     start_values(g);
+    assists::start(g);
     if (practice)
         progress::choose_start(practice->level);
     level_loader levels(dirs::level_file);
@@ -849,8 +853,10 @@ void play_game(SDL_Surface* screen, practice::session* practice)
         std::string description;
         bool loaded = false;
         if (!levels.end_of_file()) {
-            if (practice)
+            if (practice) {
                 practice::fit(*practice, g);
+                assists::start(g);
+            }
             flight_recorder::seed_level(run.level() + 1);
             loaded = next_level_or_tell(levels, the_arena, description, screen, [] { wait_for_key(); });
         }
@@ -858,7 +864,7 @@ void play_game(SDL_Surface* screen, practice::session* practice)
             run.started(description);
             recorder.begin(run.level(), description, g);
         }
-        if (!description.empty())
+        if (!description.empty() && !(practice && practice->restarted))
             show_description(screen, description);
         the_ghost = loaded ? ghost::for_level(recorder.run()) : nullptr;
 
@@ -887,6 +893,7 @@ void play_game(SDL_Surface* screen, practice::session* practice)
             draw_arena(screen, the_arena, shown, window, view_h);
             if (the_ghost)
                 the_ghost->draw(screen, the_arena, window, view_h, recorder.frames());
+            assists::draw_mark(screen, g);
             if (!(status == old_player_status)) {
                 update_player_status(screen);
                 old_player_status = status;
@@ -897,15 +904,23 @@ void play_game(SDL_Surface* screen, practice::session* practice)
 
         if (the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
-            flights::keep(recorder.complete(g));
-            run.complete(screen, view, g.m_player_status.score);
-            medals::show_completion(screen, view, recorder.run().title, recorder.frames());
+            if (assists::any(g)) {
+                fade_out(screen, view);  // an assisted time counts for nothing
+            } else {
+                flights::keep(recorder.complete(g));
+                run.complete(screen, view, g.m_player_status.score);
+                medals::show_completion(screen, view, recorder.run().title, recorder.frames());
+            }
             g.m_player_status.shield = MAX_SHIELD;
         }
         if (practice)
             break;  // one level alone
     }
-    if (!practice)
+    if (practice)
+        return;
+    if (assists::any(g))
+        hi_scores::animate(screen);  // the table, with no entry
+    else
         hi_scores::new_score(screen, g.m_player_status.score);
 }
 

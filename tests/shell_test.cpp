@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assists.h"
 #include "etc.h"
 #include "game.h"
 #include "ghost.h"
@@ -36,7 +37,8 @@ const char* const help_text =
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
 const std::string help_output = std::string(help_text) + settings::help_lines + progress::help_line +
-                                ghost::help_line + shared_flights::help_lines + practice::help_line;
+                                ghost::help_line + shared_flights::help_lines + practice::help_line +
+                                assists::help_line;
 
 const char* const dirs_text =
     "Image directory: images\n"
