@@ -42,6 +42,8 @@ public:
     // A new explosion at (0, 0) for the caller to place and hand to the
     // arena. start is read only the first time name is asked for.
     explosion* get_explosion(const std::string& name, SDL_Surface* start);
+    // Forgets every broken picture; no explosion of the pool may be alive.
+    void clear();
 
 private:
     std::map<std::string, std::vector<SDL_Surface*> > m_explosions;

@@ -10,8 +10,9 @@
 
 void flight_recorder::seed_level(int level) { srand(recorded_run::level_seed(level)); }
 
-void flight_recorder::begin(int level, const std::string& description, const game& g)
+void flight_recorder::begin(int level, const std::string& description, game& g)
 {
+    g.m_exp_pool.clear();  // the level was built: no explosion of the last one is left
     m_run = recorded_run::run_file();
     m_run.title = recorded_run::title_of(description);
     m_run.level = level;

@@ -17,7 +17,9 @@ public:
     static void seed_level(int level);
 
     // The level was built and is about to be played from the game's state.
-    void begin(int level, const std::string& description, const game& g);
+    // Its explosions are broken up afresh, as when its flight is replayed
+    // on a game of its own.
+    void begin(int level, const std::string& description, game& g);
     // Steps the frame as the play loop does (step_frame), noting first the
     // trade made at the shop since the last frame and the controls when
     // they changed.

@@ -160,6 +160,47 @@ TEST_F(flights_test, a_completed_level_keeps_its_fastest_flight_which_replays_it
     EXPECT_EQ(game::the_game, before);
 }
 
+TEST_F(flights_test, a_flight_kept_in_a_game_past_its_first_level_replays_on_a_game_of_its_own)
+{
+    // The ship flies into a mine in each hall: the second's explosion is
+    // one the first has broken up already.
+    const std::string mine = "E: MINER 4.5 5.5\n";
+    write_file(dirs::level_file, replaced(hall(mine), title, "Warm-up Hall") + hall(mine));
+    key_feeder description_keys(0);
+    m_script.frames = 0;
+    // The random state after each frame of the last level played.
+    std::vector<std::string> played;
+    bool next_level = false;
+    m_script.after_frame = [&](int n) {
+        if (next_level)
+            played.clear();
+        played.push_back(random_state());
+        next_level = game::the_game->m_arena->level_complete();
+        // Up and fire held again after each description, which lets them go.
+        if (n > 5 && !game::the_game->m_key_flags.up) {
+            push_key_down(SDLK_UP);
+            push_key_down(SDLK_SPACE);
+        }
+        if (n > 2000)
+            push_key_down(SDLK_ESCAPE);
+    };
+    play_game(m_screen);
+    std::optional<recorded_run::run_file> run = kept();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->level, 2);
+    std::vector<recorded_run::run_file> runs(1, *run);
+    demo::player p(runs, 0);
+    ASSERT_TRUE(p.ready());
+    std::vector<std::string> replayed;
+    while (p.frame())
+        replayed.push_back(random_state());
+    EXPECT_TRUE(p.stage().level_complete());
+    EXPECT_EQ(static_cast<int>(replayed.size()), run->complete);
+    EXPECT_TRUE(replayed == played) << "the replay drew other random numbers";
+    EXPECT_EQ(p.played().m_player_status.score, run->end_score);
+    EXPECT_EQ(p.played().m_player_status.money, run->end_money);
+}
+
 TEST_F(flights_test, the_ghost_is_drawn_and_the_game_draws_the_same_random_numbers_with_and_without_it)
 {
     play(5);
