@@ -21,7 +21,8 @@
 namespace shared_flights {
 
 const char* const help_lines =
-    "--replay FILE: show the flight in FILE (say one of save/flights/) at once, then the title\n"
+    "--replay FILE: show the flight in FILE at once, then the title (the best flights are kept\n"
+    "    in save/flights/; copy one to share it)\n"
     "--ghost FILE: race the flight in FILE as the ghost of its level\n";
 
 namespace {

@@ -5,7 +5,8 @@
 # the third game the ghost shows beside the waiting ship and G hides it;
 # --no-ghost starts without it; --replay plays the kept flight to its end;
 # damaged, foreign and wrong-version files are refused with one line and
-# status 1. The hall has medals, which its description shows. With SMOKE_SHOTS naming a folder the screenshots stay there.
+# status 1. The hall has medals, which its description shows. With
+# SMOKE_SHOTS naming a folder the screenshots stay there.
 # Usage: flights_smoke_test.sh RUN_DIR
 set -u
 . "$(dirname "$0")/smoke_common.sh"
@@ -16,38 +17,10 @@ shots=$(cd "$shots" && pwd)
 status=0
 flight=$work/save/flights/smoke-hall.txt
 
-cat > "$work/levels/levels.txt" <<'LEVEL'
-L:START
-D:Smoke Hall
-D:Hold Up to fly out of the top.
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#...S...#
-A:#########
-P: GRAVITY = 0
-L:END
-LEVEL
+smoke_hall "Smoke Hall" 13 > "$work/levels/levels.txt"
 
 echo "0:02.00 0:03.00 0:05.00 0:01.00 Smoke Hall" > "$work/levels/medals.txt"
 
-# Runs one game: the inner script's middle part is on standard input.
-play() {
-    {
-        smoke_start "$work" "$log" "${1:-}"
-        cat
-        smoke_quit
-    } > "$inner"
-    smoke_run "$inner" "$log" || status=1
-}
 # The hall flown out: Up held after WAIT seconds in play; BEFORE runs
 # first, as play starts.
 fly() {
@@ -68,14 +41,13 @@ sleep 2
 INNER
 }
 complete() { sed -n 's/^complete //p' "$flight" 2>/dev/null; }
-differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
 
 # 1. Slow, then fast: the faster flight is kept; then slow again, with the
 # ghost seen and hidden by G.
-fly 2 | play
+fly 2 | smoke_play
 slow=$(complete)
 [ -n "$slow" ] || { echo "no flight kept in save/flights"; status=1; }
-fly 0.2 | play
+fly 0.2 | smoke_play
 fast=$(complete)
 [ -n "$fast" ] && [ -n "$slow" ] && [ "$fast" -lt "$slow" ] ||
     { echo "the faster flight ($fast frames) did not replace the slower ($slow)"; status=1; }
@@ -83,11 +55,11 @@ fly 1 "sleep 0.8
 import -window root '$shots/ghost.png'
 xdotool key g
 sleep 0.3
-import -window root '$shots/ghost_hidden.png'" "import -window root '$shots/description.png'" | play
+import -window root '$shots/ghost_hidden.png'" "import -window root '$shots/description.png'" | smoke_play
 [ "$(complete)" = "$fast" ] || { echo "a slower flight replaced the fastest"; status=1; }
 
 # 2. --no-ghost: the same still hall as with the ghost hidden.
-play "./vantrel --window --no-ghost" <<INNER
+smoke_play "./vantrel --window --no-ghost" <<INNER
 sleep 2
 xdotool key space
 sleep 2
@@ -99,11 +71,11 @@ sleep 2
 xdotool key Return
 sleep 2
 INNER
-differ "$shots/ghost.png" "$shots/ghost_hidden.png" || { echo "no ghost seen"; status=1; }
-differ "$shots/ghost_hidden.png" "$shots/no_ghost.png" && { echo "--no-ghost still shows a ghost"; status=1; }
+smoke_differ "$shots/ghost.png" "$shots/ghost_hidden.png" || { echo "no ghost seen"; status=1; }
+smoke_differ "$shots/ghost_hidden.png" "$shots/no_ghost.png" && { echo "--no-ghost still shows a ghost"; status=1; }
 
 # 3. --replay: the kept flight at once, to its end, then the title.
-play "./vantrel --window --replay save/flights/smoke-hall.txt" <<INNER
+smoke_play "./vantrel --window --replay save/flights/smoke-hall.txt" <<INNER
 sleep 8
 INNER
 grep -x "Replay of save/flights/smoke-hall.txt: the level complete after $fast frames" "$log" >/dev/null ||

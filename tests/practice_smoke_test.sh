@@ -17,40 +17,14 @@ mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
 status=0
 
-hall() {
-    cat <<LEVEL
-L:START
-D:$1
-D:Hold Up to fly out of the top.
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#.......#
-A:#...S...#
-A:#########
-P: GRAVITY = 0
-L:END
-LEVEL
-}
-{ hall "First Hall"; hall "Second Hall"; } > "$work/levels/levels.txt"
+{ smoke_hall "First Hall" 7; smoke_hall "Second Hall" 7; } > "$work/levels/levels.txt"
 printf '%s\n' "$smoke_low_table" > "$work/save/scores"
 cp "$work/save/scores" "$work/scores.before"
 
-# Runs one game: the inner script's middle part is on standard input.
-play() {
-    {
-        smoke_start "$work" "$log" "${1:-}"
-        cat
-        smoke_quit
-    } > "$inner"
-    smoke_run "$inner" "$log" || status=1
-}
-differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
 
 # 1. Assisted: the first hall flown out, the second reached; then Escape
 # and the table, which takes no entry.
-play "./vantrel --window --assist invulnerable --assist nine-lives" <<INNER
+smoke_play "./vantrel --window --assist invulnerable --assist nine-lives" <<INNER
 sleep 2
 xdotool key space          # the title
 sleep 2
@@ -74,7 +48,7 @@ cmp -s "$work/save/scores" "$work/scores.before" || { echo "the assisted game en
 
 # 2. Practice: T, the list; Return plays the first hall; Up a while, R,
 # then the hall flown out; the list again, Escape to the title.
-play <<INNER
+smoke_play <<INNER
 sleep 2
 xdotool key t              # the practice list
 sleep 1
@@ -98,7 +72,7 @@ import -window root '$shots/practice_list_after.png'
 xdotool key Escape         # the title
 sleep 1
 INNER
-differ "$shots/practice_start.png" "$shots/practice_restarted.png" &&
+smoke_differ "$shots/practice_start.png" "$shots/practice_restarted.png" &&
     { echo "R did not start the level again"; status=1; }
 grep -E "^[0-9]+ 0 First Hall$" "$work/save/records" >/dev/null 2>&1 ||
     { echo "practice kept no best time"; status=1; }
