@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "dirs.h"
+#include "levels.h"
 #include "save_file.h"
 
 namespace flights {
@@ -105,15 +106,20 @@ std::vector<std::string> level_titles()
     std::vector<std::string> titles;
     std::string line;
     bool in_block = false, titled = false;
+    // The tags as the level loader reads them: a letter and a colon, after
+    // any blanks and with any blanks between.
+    auto tag = [](std::string& text, const char* letter) { return read_word(text, letter) && read_word(text, ":"); };
     while (std::getline(in, line)) {
-        if (line.compare(0, 2, "L:") == 0) {
-            in_block = line.find("START") != std::string::npos;
+        std::string l = line, d = line;
+        if (tag(l, "L")) {
+            const bool starts = !in_block && read_word(l, "START");
+            in_block = starts;
             titled = false;
-            if (in_block)
+            if (starts)
                 titles.emplace_back();
-        } else if (in_block && !titled && line.compare(0, 2, "D:") == 0) {
+        } else if (in_block && !titled && tag(d, "D")) {
             titled = true;
-            titles.back() = recorded_run::title_of(line.substr(2));
+            titles.back() = recorded_run::title_of(d);
         }
     }
     return titles;

@@ -286,3 +286,17 @@ TEST_F(flights_test, a_flight_file_is_checked_against_the_level_file)
     EXPECT_FALSE(shared_flights::check_flight("no-such-file.txt", read, why));
     EXPECT_EQ(why, "no such file");
 }
+
+TEST_F(flights_test, the_titles_of_the_level_file_are_read_as_the_loader_reads_its_tags)
+{
+    write_file(dirs::level_file,
+               "D: not in a block\n"
+               "L:START\nD: First  \nD: Second line\nA:#S#\nL:END\n"
+               "  L : START\n  D :   Spaced   \nL:END\n"
+               "L:START\nA:#S#\nL:END\n"
+               "L:START\nD:\nD: After an empty line\nL:END\n");
+    EXPECT_EQ(flights::level_titles(), (std::vector<std::string>{"First", "Spaced", "", ""}));
+    EXPECT_EQ(flights::level_title(2), "Spaced");
+    EXPECT_EQ(flights::level_title(0), "");
+    EXPECT_EQ(flights::level_title(5), "");
+}
