@@ -4,16 +4,16 @@
 #include "ghost.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "arena.h"
 #include "demo.h"
 #include "etc.h"
+#include "flights.h"
 #include "movers.h"
 #include "set_aside.h"
 #include "shared_flights.h"
-#include "flights.h"
 
 bool ghost::shown = true;
 const char* const ghost::help_line = "--no-ghost: start without the ghost of the best flight (G shows it)\n";
