@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "aids.h"
+#include "assists.h"
 #include "debug.h"
 #include "enemies.h"
 #include "explosion.h"
@@ -629,6 +630,12 @@ void arena::sink_ball(ball* b)
 
 void arena::crash_ball(ball* b)
 {
+    if (assists::on(the_game(), assists::A_UNBREAKABLE_BALL)) {
+        // The assisted ball stops where it would have shattered.
+        b->m_dx = 0;
+        b->m_dy = 0;
+        return;
+    }
     for (const ball_src& src : m_ball_srcs) {
         if (src.b != b)
             continue;

@@ -156,12 +156,15 @@ void explosion::do_stuff(float)
 
 SDL_Surface* explosion::pic() const { return (*m_frames)[m_frame_index]; }
 
-explosion_pool::~explosion_pool()
+explosion_pool::~explosion_pool() { clear(); }
+
+void explosion_pool::clear()
 {
     for (auto& entry : m_explosions) {
         for (SDL_Surface* frame : entry.second)
             SDL_FreeSurface(frame);
     }
+    m_explosions.clear();
 }
 
 explosion* explosion_pool::get_explosion(const std::string& name, SDL_Surface* start)

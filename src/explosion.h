@@ -47,6 +47,8 @@ public:
     // Takes a copy of the named explosions other has broken up (of every
     // one without names), as if broken here; those it has already stay.
     void copy_from(const explosion_pool& other, const std::vector<std::string>* names = nullptr);
+    // Forgets every broken picture; no explosion of the pool may be alive.
+    void clear();
 
 private:
     std::map<std::string, std::vector<SDL_Surface*> > m_explosions;

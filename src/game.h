@@ -58,6 +58,8 @@ struct game {
     std::vector<weapon_mount> m_weapon_mounts;
     engine_id m_engine;
     std::vector<system_id> m_systems;
+    // The assists this game has (bits of assists::assist); none by default.
+    unsigned m_assists = 0;
 
     // The game in progress; set by the play loop, never cleared.
     static game* the_game;

@@ -7,6 +7,7 @@
 
 #include "aids.h"
 #include "arena.h"
+#include "assists.h"
 #include "enemies.h"
 #include "explosion.h"
 #include "game.h"
@@ -257,7 +258,7 @@ void ship::fire_weapons()
 void ship::take_hit(int damage)
 {
     player_status& s = status();
-    if (s.invulnerability != 0)
+    if (s.invulnerability != 0 || assists::on(the_game(), assists::A_INVULNERABLE))
         return;
     s.shield -= damage;
     if (s.shield >= 0)

@@ -161,9 +161,11 @@ void play_view::fit(arena& a)
     m_shown.get(m_screen, a);
 }
 
-void play_view::draw_frame(arena& a, const char* caption)
+void play_view::draw_frame(arena& a, const char* caption, const std::function<void()>& over)
 {
     draw_arena(m_screen, a, m_shown, m_window, m_view_h);
+    if (over)
+        over();
     const player_status& status = game::the_game->m_player_status;
     if (!(status == m_bar_shows)) {
         update_player_status(m_screen);

@@ -4,6 +4,8 @@
 #ifndef VANTREL_PLAY_VIEW_H
 #define VANTREL_PLAY_VIEW_H
 
+#include <functional>
+
 #include <SDL.h>
 
 #include "game.h"
@@ -47,10 +49,11 @@ public:
     // Fits the view to the level just built in a, and composes its
     // background, so that the level's first frame copies it like any other.
     void fit(arena& a);
-    // One frame: the arena in the view, the status bar when its status
-    // changed (always in the first frame), the caption (if any) centred at
-    // the top, then the whole screen to the display.
-    void draw_frame(arena& a, const char* caption = nullptr);
+    // One frame: the arena in the view, what over draws above it (the
+    // ghost, the assists' mark), the status bar when its status changed
+    // (always in the first frame), the caption (if any) centred at the top,
+    // then the whole screen to the display.
+    void draw_frame(arena& a, const char* caption = nullptr, const std::function<void()>& over = nullptr);
 
     int view_h() const { return m_view_h; }
     const SDL_Rect& window() const { return m_window; }

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "aids.h"
+#include "assists.h"
 #include "display.h"
 #include "etc.h"
+#include "ghost.h"
 #include "input.h"
 #include "progress.h"
+#include "shared_flights.h"
 #include "volume.h"
 
 namespace settings {
@@ -30,6 +33,14 @@ const option options[] = {
      [](int on) { input::use_pads = on == 0; }, nullptr},
     {"--no-aids", OK_SWITCH, ": no aids on the play screen (the beam's reach, a button's gates flashing)", 0, 0, 0,
      [](int on) { aids::set_enabled(on == 0); }, nullptr},
+    {"--no-ghost", OK_SWITCH, ": start without the ghost of the best flight (G shows it)", 0, 0, 0,
+     [](int on) { ghost::shown = on == 0; }, nullptr},
+    {"--replay", OK_TEXT, " FILE: show the flight in FILE at once, then the title (the best flights are kept in save/flights/)",
+     0, 0, 0, nullptr, shared_flights::take_replay},
+    {"--ghost", OK_TEXT, " FILE: race the flight in FILE as the ghost of its level", 0, 0, 0, nullptr,
+     shared_flights::take_ghost},
+    {"--assist", OK_TEXT, " NAME: play with an assist (invulnerable, unbreakable-ball or nine-lives; no best time, medal, flight or hi-score then)",
+     0, 0, 0, nullptr, assists::take},
     {"--level", OK_TEXT, " N: start at level N, when a game here has reached it", 0, 0, 0, nullptr,
      [](const char* text) { progress::set_level_option(text); }},
 };

@@ -1,5 +1,6 @@
 // The one reader of the options beside the window and resolution ones
-// (--scale, --volume, --mute, --no-joystick, --no-aids, --level): a table of options,
+// (--scale, --volume, --mute, --no-joystick, --no-aids, --no-ghost, --replay,
+// --ghost, --assist, --level): a table of options,
 // each handing its value to the module that owns it, and their --help lines.
 #ifndef VANTREL_SETTINGS_H
 #define VANTREL_SETTINGS_H

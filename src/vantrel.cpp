@@ -21,28 +21,35 @@
 #include <SDL.h>
 
 #include "arena.h"
+#include "assists.h"
 #include "debug.h"
 #include "demo.h"
 #include "dirs.h"
 #include "display.h"
 #include "etc.h"
+#include "flight_recorder.h"
+#include "flights.h"
 #include "game.h"
+#include "ghost.h"
 #include "input.h"
 #include "level_error.h"
 #include "levels.h"
 #include "loadimag.h"
+#include "medals.h"
 #include "movers.h"
 #include "key_legend.h"
 #include "name_field.h"
 #include "options_screen.h"
 #include "pause.h"
 #include "play_view.h"
+#include "practice.h"
 #include "progress.h"
 #include "records.h"
 #include "save_file.h"
 #include "score_table.h"
 #include "settings.h"
 #include "settings_file.h"
+#include "shared_flights.h"
 #include "shop.h"
 #include "sound.h"
 #include "start_up.h"
@@ -184,7 +191,8 @@ bool shows_nothing(std::string& driver)
 bool process_args(int argc, char** argv)
 {
     if (has_arg(argc, argv, "--help")) {
-        std::cout << help_text << std::endl << settings::help_lines() << settings_file::help_line << std::flush;
+        std::cout << help_text << std::endl << settings::help_lines() << settings_file::help_line
+                  << practice::help_line << std::flush;
         return true;
     }
     if (has_arg(argc, argv, "--show-dirs")) {
@@ -228,6 +236,11 @@ bool do_title_screen(SDL_Surface* screen, int* start_level)
             options_screen::run(screen);
             continue;
         }
+        // T shows the practice list, then the title again.
+        if (key == SDLK_t) {
+            practice::run(screen, [&](practice::session& s) { play_game(screen, s.level, &s); });
+            continue;
+        }
         if (start_level && key != SDLK_ESCAPE)
             *start_level = progress::title_start(key, levels);
         return key == SDLK_ESCAPE;
@@ -260,6 +273,7 @@ void show_description(SDL_Surface* screen, const std::string& description)
             ++i;
         }
         text::draw(records::line_for(description), screen, left, top + gap * (i + 1), white);
+        medals::draw_description_line(screen, description, left, top + gap * (i + 2));
         text::draw("Press any key", screen, 20, 420, white);
         // While the player reads, so that D shows its demo at once.
         demo::prepare();
@@ -668,12 +682,18 @@ void fill_black(SDL_Surface* screen, int w, int h)
 // after this frame; Print Screen saves the screen; M mutes; P, Pause, the
 // pad's Start or a lost focus ask for the pause, which takes the events
 // after it. A stop asked for leaves at once.
-void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause)
+void read_keys(SDL_Surface* screen, game& g, bool& dont_stop, bool& pause, practice::session* practice)
 {
     leave_if_stopped();
     input::next_frame(g.m_key_flags);
     SDL_Event event;
     while (!pause && input::poll(event)) {
+        if (ghost::take_key(event))
+            continue;
+        if (practice && practice::take_key(*practice, event)) {
+            dont_stop = false;
+            continue;
+        }
         switch (input::in_play(event, g.m_key_flags)) {
         case input::C_ESCAPE: dont_stop = false; break;
         case input::C_PRINT: do_printscreen(screen); break;
@@ -707,7 +727,7 @@ void start_values(game& g)
 }
 }
 
-void play_game(SDL_Surface* screen, int start_level)
+void play_game(SDL_Surface* screen, int start_level, practice::session* practice)
 {
     fill_black(screen, screen->w, screen->h);
     const int screen_w = screen->w, screen_h = screen->h;
@@ -719,8 +739,11 @@ void play_game(SDL_Surface* screen, int start_level)
     g.m_arena = &the_arena;
     play_view shown(screen);
     start_values(g);
+    assists::start(g);
     level_loader levels(dirs::level_file);
     progress::game_run run(levels, the_arena, start_level);
+    flight_recorder recorder;
+    std::unique_ptr<ghost> the_ghost;
 
     bool dont_stop = true;
 
@@ -729,12 +752,21 @@ void play_game(SDL_Surface* screen, int start_level)
     while (dont_stop && !the_arena.player_is_dead() && g.m_player_status.lives > 0) {
         std::string description;
         bool loaded = false;
-        if (!levels.end_of_file())
+        if (!levels.end_of_file()) {
+            if (practice) {
+                practice::fit(*practice, g);
+                assists::start(g);
+            }
+            flight_recorder::seed_level(run.level() + 1);
             loaded = next_level_or_tell(levels, the_arena, description, screen, [] { wait_for_key(); });
-        if (loaded)
+        }
+        if (loaded) {
             run.started(description);
-        if (!description.empty())
+            recorder.begin(run.level(), description, g);
+        }
+        if (!description.empty() && !(practice && practice->restarted))
             show_description(screen, description);
+        the_ghost = loaded ? ghost::for_level(recorder.run()) : nullptr;
 
         shown.fit(the_arena);
         fill_black(screen, screen_w, view_h);
@@ -749,26 +781,43 @@ void play_game(SDL_Surface* screen, int start_level)
             }
             Uint32 old_time = pacing::ticks();
             bool pause = false;
-            read_keys(screen, g, dont_stop, pause);
+            read_keys(screen, g, dont_stop, pause, practice);
             if (pause && dont_stop) {
                 dont_stop = pause_screen::run(screen, g.m_key_flags, do_printscreen);
                 old_time = pacing::ticks();  // the frame clock starts afresh
             }
 
-            step_frame(g);
+            recorder.step(g);
             run.frame();
-            shown.draw_frame(the_arena);
+            shown.draw_frame(the_arena, nullptr, [&] {
+                if (the_ghost)
+                    the_ghost->draw(screen, the_arena, shown.window(), shown.view_h(), recorder.frames());
+                assists::draw_mark(screen, g);
+            });
             pacing::rest_of_frame(old_time);
         }
 
         // Only a level played now: past the last one, the last stays complete.
         if (loaded && the_arena.level_complete()) {
             SDL_Rect view = {0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(view_h)};
-            run.complete(screen, view, g.m_player_status.score);
+            if (assists::any(g)) {
+                fade_out(screen, view);  // an assisted time counts for nothing
+            } else {
+                flights::keep(recorder.complete(g));
+                run.complete(screen, view, g.m_player_status.score);
+                medals::show_completion(screen, view, recorder.run().title, recorder.frames());
+            }
             g.m_player_status.shield = MAX_SHIELD;
         }
+        if (practice)
+            break;  // one level alone
     }
-    hi_scores::new_score(screen, g.m_player_status.score);
+    if (practice)
+        return;
+    if (assists::any(g))
+        hi_scores::animate(screen);  // the table, with no entry
+    else
+        hi_scores::new_score(screen, g.m_player_status.score);
 }
 
 int SDL_main(int argc, char** argv)
@@ -820,6 +869,15 @@ int SDL_main(int argc, char** argv)
         do_later quit_sound(sound::kill);
         volume::apply();
         SDL_ShowCursor(SDL_DISABLE);
+        if (!shared_flights::check(std::cerr))
+            return 1;
+        shown_background replay_shown;
+        shared_flights::replay(screen, [&](arena& a) {
+            const int view_h = screen->h - 32;
+            const SDL_Rect window = fit_view(screen->w, view_h, a.width() * TILE_SIZE, a.height() * TILE_SIZE);
+            draw_arena(screen, a, replay_shown, window, view_h);
+            update_player_status(screen);
+        });
         // --level starts a game at once.
         if (progress::level_asked())
             play_game(screen, progress::level_option_start(count_levels(dirs::level_file)));

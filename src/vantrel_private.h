@@ -12,6 +12,10 @@
 
 #include <SDL.h>
 
+namespace practice {
+struct session;
+}
+
 namespace flags {
 extern bool fullscreen;
 extern int width;
@@ -29,8 +33,9 @@ bool process_args(int argc, char** argv);
 bool do_title_screen(SDL_Surface* screen, int* start_level = nullptr);
 void show_description(SDL_Surface* screen, const std::string& description);
 void do_printscreen(SDL_Surface* screen);
-// One game from start_level (the levels before it built and passed over).
-void play_game(SDL_Surface* screen, int start_level = 1);
+// One game from start_level (the levels before it built and passed over);
+// with a practice session, its level alone.
+void play_game(SDL_Surface* screen, int start_level = 1, practice::session* practice = nullptr);
 
 namespace hi_scores {
 void load_scores(std::vector<int>& score, std::vector<std::string>& people);

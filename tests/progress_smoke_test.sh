@@ -30,23 +30,13 @@ L:END
 LEVEL
 }
 
-# Runs one game: the inner script's middle part is on standard input.
-play() {
-    {
-        smoke_start "$work" "$log" "${1:-}"
-        cat
-        smoke_quit
-    } > "$inner"
-    smoke_run "$inner" "$log" || status=1
-}
-
 shot() {
     [ -n "$shots" ] && echo "import -window root '$shots/$1' || true"
 }
 
 # 1. One level, flown out: its record, and nothing past the first reached.
 room "Smoke Room" > "$work/levels/levels.txt"
-play <<INNER
+smoke_play <<INNER
 sleep 2
 xdotool key space          # the title
 sleep 2
@@ -65,7 +55,7 @@ grep -E "^[0-9]+ 0 Smoke Room$" "$work/save/records" >/dev/null 2>&1 ||
 
 # 2. Two levels and --level 2, which has not been reached yet.
 { room "Smoke Room"; room "Second Room"; } > "$work/levels/levels.txt"
-play "./vantrel --window --level 2" <<INNER
+smoke_play "./vantrel --window --level 2" <<INNER
 sleep 2
 xdotool key Return         # the first room's description, shown at once
 sleep 1
@@ -86,7 +76,7 @@ grep -x "Level 2 cannot be chosen: the level reached is 1. Starting at level 1."
 [ "$(cat "$work/save/progress" 2>/dev/null)" = 2 ] || { echo "the second level is not kept as reached"; status=1; }
 
 # 3. --level 2 again: the second room at once, flown out.
-play "./vantrel --window --level 2" <<INNER
+smoke_play "./vantrel --window --level 2" <<INNER
 sleep 2
 xdotool key Return         # the second room's description
 sleep 1
@@ -104,7 +94,7 @@ grep -E "^[0-9]+ 0 Second Room$" "$work/save/records" >/dev/null 2>&1 ||
 
 # 4. A plain start: the first room's description with its records.
 if [ -n "$shots" ]; then
-    play <<INNER
+    smoke_play <<INNER
 sleep 2
 xdotool key space          # the title
 sleep 2

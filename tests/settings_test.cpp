@@ -128,9 +128,10 @@ TEST_F(settings_test, help_prints_its_text_and_then_a_line_per_new_option)
     std::string added = out.substr(end + before.size());
     const std::string table = settings::help_lines();
     EXPECT_EQ(added.compare(0, table.size(), table), 0) << added;
-    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:", "--no-aids:", "--level N:"})
+    for (const char* option : {"--scale N:", "--volume N:", "--mute:", "--no-joystick:", "--no-aids:", "--no-ghost:",
+                               "--replay FILE:", "--ghost FILE:", "--assist NAME:", "--level N:"})
         EXPECT_NE(("\n" + table).find(std::string("\n") + option), std::string::npos) << option;
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 6);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10);
 }
 
 // Every option of the table takes "--name N" and "--name=N" alike; --level

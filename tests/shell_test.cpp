@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <csignal>
 
+#include "assists.h"
 #include "etc.h"
 #include "game.h"
+#include "ghost.h"
 #include "png_fixture.h"
+#include "practice.h"
 #include "progress.h"
 #include "settings.h"
 #include "settings_file.h"
@@ -36,7 +39,8 @@ const char* const help_text =
 
 // What --help prints: its text as it always was, then a line for each
 // option added beside it.
-const std::string help_output = std::string(help_text) + settings::help_lines() + settings_file::help_line;
+const std::string help_output =
+    std::string(help_text) + settings::help_lines() + settings_file::help_line + practice::help_line;
 
 const char* const dirs_text =
     "Image directory: images\n"

@@ -109,3 +109,35 @@ smoke_run() {
     fi
     return 0
 }
+
+# Runs one game in $work with its output in $log: the inner script's middle
+# part is on standard input; COMMAND as for smoke_start. A failure sets
+# status to 1.
+smoke_play() {
+    {
+        smoke_start "$work" "$log" "${1:-}"
+        cat
+        smoke_quit
+    } > "$inner"
+    smoke_run "$inner" "$log" || status=1
+}
+
+# Prints a level titled TITLE: a hall without gravity, open at the top,
+# ROWS high (at least 2) with the ship on its floor; Up carries it out.
+smoke_hall() {
+    echo "L:START"
+    echo "D:$1"
+    echo "D:Hold Up to fly out of the top."
+    _row=2
+    while [ "$_row" -lt "$2" ]; do
+        echo "A:#.......#"
+        _row=$((_row + 1))
+    done
+    echo "A:#...S...#"
+    echo "A:#########"
+    echo "P: GRAVITY = 0"
+    echo "L:END"
+}
+
+# Whether the pictures A and B differ in any pixel (ImageMagick).
+smoke_differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
