@@ -11,9 +11,7 @@
 set -u
 . "$(dirname "$0")/smoke_common.sh"
 smoke_setup "$1"
-shots=${SMOKE_SHOTS:-$work/shots}
-mkdir -p "$shots"
-shots=$(cd "$shots" && pwd)
+smoke_shots_dir
 status=0
 flight=$work/save/flights/smoke-hall.txt
 

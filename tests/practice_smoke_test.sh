@@ -12,9 +12,7 @@
 set -u
 . "$(dirname "$0")/smoke_common.sh"
 smoke_setup "$1"
-shots=${SMOKE_SHOTS:-$work/shots}
-mkdir -p "$shots"
-shots=$(cd "$shots" && pwd)
+smoke_shots_dir
 status=0
 
 { smoke_hall "First Hall" 7; smoke_hall "Second Hall" 7; } > "$work/levels/levels.txt"

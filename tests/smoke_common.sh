@@ -53,6 +53,14 @@ smoke_setup() {
     inner=$work/inner.sh
 }
 
+# Sets shots to the folder the screenshots go to, absolute: the one
+# SMOKE_SHOTS names (kept after the test), else one in the work folder.
+smoke_shots_dir() {
+    shots=${SMOKE_SHOTS:-$work/shots}
+    mkdir -p "$shots"
+    shots=$(cd "$shots" && pwd)
+}
+
 # Prints the start of an inner script: the game started with its output in
 # LOG from the folder DIR, and its window found and focused (as $win, the
 # game's process as $pid). SIGINT and SIGHUP reach it as from a terminal,
