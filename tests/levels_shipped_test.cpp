@@ -1577,20 +1577,19 @@ public:
 
     void thin_air()
     {
-        // Deep in the chimney, out of sight of the cave, while the
-        // asteroid ufo's rockets burst in the rock about it; then its
+        // Low in the cave, under the rock and below the asteroid ufo's
+        // reach, while its rockets burst in the rock over the ship; then its
         // shower of coins, and out.
         EXPECT_LT(m_arena->gravity(), default_gravity) << "low gravity";
         ship* s = the_ship();
         ASSERT_NE(s, nullptr);
-        // The middle of the chimney, clear of its walls: a blast near by
-        // throws the ship about.
         const int money = status().money;
-        ASSERT_TRUE(wait_out_the_ufo(4 * 32.0f, s->y_centre()));
+        ASSERT_TRUE(wait_out_the_ufo(s->x_centre(), s->y_centre()));
         collect_coins(money + 4 * 50, 3000);
     }
 
-    // Hides at (hx, hy) in the chimney until the asteroid ufo falls.
+    // Holds at (hx, hy), out of the asteroid ufo's reach and sight, until
+    // it falls.
     bool wait_out_the_ufo(float hx, float hy)
     {
         ast_ufo* a = first_living<ast_ufo>();
@@ -1598,30 +1597,8 @@ public:
             ADD_FAILURE() << "no asteroid ufo";
             return false;
         }
-        // Near is enough: the wait below steers on to the spot.
-        fly_to(hx, hy, 32);
-        // The ufo flies through rock and would ram the ship: while it comes
-        // near, at the end of the chimney farthest from its height.
-        const float top = centre_of(11), bottom = centre_of(21);
-        float ty = hy;
-        bool passing = false;
-        for (int i = 0; i < 15000 && alive<ast_ufo>(a); ++i) {
-            ship* now = the_ship();
-            const float dx = now ? std::fabs(a->x_centre() - now->x_centre()) : 1e9f;
-            if (dx < 600 && !passing) {
-                // Where it will be as it passes: the end away from that.
-                float when = a->m_dx != 0 ? dx / std::fabs(a->m_dx) : 0;
-                float y = a->y_centre() + a->m_dy * std::min(when, 3.0f);
-                ty = y < (top + bottom) / 2 ? bottom : top;
-                passing = true;
-            } else if (dx > 700) {
-                passing = false;
-                ty = hy;
-            }
-            steer(hx, ty, 90, 0.4f);
-            play_frame();
-        }
-        EXPECT_FALSE(alive<ast_ufo>(a)) << "the asteroid ufo is still about";
+        if (!hold(hx, hy, [&] { return !alive<ast_ufo>(a); }, 15000))
+            ADD_FAILURE() << "the asteroid ufo is still about";
         EXPECT_TRUE(tiles_of(*m_arena, {A_EXIT_BLOCK}).empty()) << "its fall opens the exit";
         snapshot(m_level, "ufo_down", "exit_open");
         return !alive<ast_ufo>(a);
