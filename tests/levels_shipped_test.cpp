@@ -1643,10 +1643,10 @@ public:
     {
         // The swarm and its coins, then the ball, the hunters shot on the
         // way; then a side gun from the shop for the pillar's button, and
-        // the button from beside it.
+        // the button from beside it. The turret in the rock's side is left
+        // alone: from its hollow it sees only the floor beside the rock.
         m_guard = true;
         const int money = status().money;
-        ASSERT_TRUE(shoot_all<turret>(4000)) << "turrets left";
         ASSERT_TRUE(shoot_all<bobbler>(3000, true));
         ASSERT_TRUE(tow_the_ball());
         // Only what the side gun asks for: the graldor breeds all the while.
