@@ -1,4 +1,4 @@
-// The options table and its reader: "--name N" and "--name=N" alike, every
+// The options table and its reader: a value after a space or after "=" alike, every
 // number read by the one whole-number reader, each value handed to the
 // module that owns it.
 #include "settings.h"
