@@ -12,6 +12,7 @@
 #include "etc.h"
 #include "flights.h"
 #include "movers.h"
+#include "play_view.h"
 #include "set_aside.h"
 #include "shared_flights.h"
 
@@ -98,11 +99,9 @@ void ghost::draw(SDL_Surface* screen, arena& played, const SDL_Rect& window, int
     const place& at = m_path[static_cast<size_t>(frames - 1)];
     if (at.pic < 0)
         return;
-    // The view's scroll as the play view has it: the ship in the middle
-    // until a map edge comes into view.
-    const int aw = played.width() * TILE_SIZE, ah = played.height() * TILE_SIZE;
-    const int left = std::max(0, std::min(played.get_player_x() - screen->w / 2, aw - screen->w));
-    const int top = std::max(0, std::min(played.get_player_y() - view_h / 2, ah - view_h));
+    // Scrolled as the play view scrolls.
+    const SDL_Rect origin = view_origin(screen, played, view_h);
+    const int left = origin.x, top = origin.y;
     SDL_Rect clip = window;
     SDL_SetClipRect(screen, &clip);
     SDL_Rect to = {static_cast<Sint16>(at.x + window.x - left), static_cast<Sint16>(at.y + window.y - top), 0, 0};

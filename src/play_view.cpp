@@ -60,13 +60,19 @@ SDL_Surface* shown_background::get(SDL_Surface* screen, arena& the_arena)
     return m_pic;
 }
 
+SDL_Rect view_origin(const SDL_Surface* screen, arena& the_arena, int view_h)
+{
+    const int aw = the_arena.width() * TILE_SIZE, ah = the_arena.height() * TILE_SIZE;
+    SDL_Rect src = {0, 0, 0, 0};
+    src.x = static_cast<Sint16>(std::max(0, std::min(the_arena.get_player_x() - screen->w / 2, aw - screen->w)));
+    src.y = static_cast<Sint16>(std::max(0, std::min(the_arena.get_player_y() - view_h / 2, ah - view_h)));
+    return src;
+}
+
 void draw_arena(SDL_Surface* screen, arena& the_arena, shown_background& shown, const SDL_Rect& window,
                 int view_h)
 {
-    const int aw = the_arena.width() * TILE_SIZE, ah = the_arena.height() * TILE_SIZE;
-    SDL_Rect src;
-    src.x = static_cast<Sint16>(std::max(0, std::min(the_arena.get_player_x() - screen->w / 2, aw - screen->w)));
-    src.y = static_cast<Sint16>(std::max(0, std::min(the_arena.get_player_y() - view_h / 2, ah - view_h)));
+    SDL_Rect src = view_origin(screen, the_arena, view_h);
     src.w = window.w;
     src.h = window.h;
     SDL_Rect to = window;

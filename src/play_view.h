@@ -31,6 +31,10 @@ private:
     SDL_Surface* m_pic = nullptr;
 };
 
+// The map's point at the view's top left: the ship in the middle until a
+// map edge comes into view (x and y only).
+SDL_Rect view_origin(const SDL_Surface* screen, arena& the_arena, int view_h);
+
 // The background under the view, scrolled to keep the ship in the middle
 // until a map edge comes into view; then the movers, cut at the view.
 void draw_arena(SDL_Surface* screen, arena& the_arena, shown_background& shown, const SDL_Rect& window,
